@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config ccache
     libgtest-dev libgmock-dev libbenchmark-dev
-    zlib1g-dev nlohmann-json3-dev libbullet-dev libsqlite3-dev libenet-dev
+    zlib1g-dev nlohmann-json3-dev libbullet-dev libsqlite3-dev libenet-dev nettle-dev
     libepoxy-dev libsdl2-dev libpng-dev libegl-dev libegl-mesa0 libgl1-mesa-dri xvfb
     python3 clang
     liblua5.1-0-dev

@@ -466,16 +466,23 @@ TEST_F(cProfileTest, AUserNameNeverLeavesTheProfileFolder)
     }
 }
 
-TEST_F(cProfileTest, AnOverlongUserNameIsCutAtAWholeCharacter)
+TEST_F(cProfileTest, AnOverlongUserNameKeepsAWholeCharacterStartAndADigest)
 {
-    // 214 single bytes and a two-byte character: one byte more than the 215 a profile's name
-    // may take, so the whole character goes and the file is still written.
-    const std::string user = std::string(214, 'a') + "\xC3\xA9";
+    // A two-byte character across the 181 bytes a long name's start may take: the whole
+    // character goes, and a digest of the whole name follows, so a name that agrees this far
+    // is never the same file.
+    const std::string user = std::string(180, 'a') + "\xC3\xA9" + std::string(40, 'b');
     const cScopedEnv userName("VALDRAKE_USER_NAME", user.c_str());
 
     Start();
 
-    EXPECT_EQ(FolderEntries(ProfileFolder()), std::vector<std::string>{std::string(214, 'a') + ".profile"});
+    const std::vector<std::string> entries = FolderEntries(ProfileFolder());
+    ASSERT_EQ(entries.size(), 1u);
+    const std::string& file = entries[0];
+    EXPECT_EQ(file.substr(0, 182), std::string(180, 'a') + "%~");
+    EXPECT_EQ(file.size(), 182u + 32u + 8u) << file;
+    EXPECT_EQ(file.substr(182, 32).find_first_not_of("0123456789abcdef"), std::string::npos) << file;
+    EXPECT_EQ(file.substr(214), ".profile");
     EXPECT_EQ(mListener.mEvents, (std::vector<std::string>{"load failed", "saved"}));
 }
 

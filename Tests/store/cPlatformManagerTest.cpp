@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -402,6 +403,39 @@ TEST_F(PlatformManagerFixture, TheProfileIsNamedAfterTheUserIdAndTheOldOneMovesO
     }
     EXPECT_FALSE(std::filesystem::exists(folder + "/pilot.profile"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/4242.profile"));
+    unsetenv("VALDRAKE_USER_ID");
+}
+
+// A profile named after a long user name, as before ids, was named after the name cut to fit,
+// which another player's name may share: it is never taken over, only pointed at.
+TEST_F(PlatformManagerFixture, AProfileNamedAfterACutNameIsNeverTakenOver)
+{
+    setenv("VALDRAKE_USER_ID", "4242", 1);
+    setenv("VALDRAKE_USER_NAME", (std::string(300, 'x') + "bravo").c_str(), 1);
+    const std::string folder = mFolder.Root() + "/Valdrake";
+    const std::string cutProfile = folder + "/" + std::string(215, 'x') + ".profile";
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream old(cutProfile, std::ios::binary);
+        old << "another player's profile";
+    }
+    {
+        cWarningCounter warnings;
+        cPlatformManager manager;
+        Start(manager);
+        EXPECT_EQ(manager.GetLocalUserId(), 4242u);
+        const auto& texts = warnings.GetTexts();
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+            return text.find("is not taken over") != std::string::npos && text.find("4242.profile") != std::string::npos;
+        }));
+    }
+    std::ifstream old(cutProfile, std::ios::binary);
+    std::string kept;
+    std::getline(old, kept);
+    EXPECT_EQ(kept, "another player's profile");
+    std::ifstream own(folder + "/4242.profile", std::ios::binary);
+    std::string ownText((std::istreambuf_iterator<char>(own)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(ownText.size(), static_cast<size_t>(cProfile::FILE_SIZE)) << "a profile of its own";
     unsetenv("VALDRAKE_USER_ID");
 }
 

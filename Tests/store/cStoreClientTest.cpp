@@ -1,6 +1,7 @@
 #include "Store/cStoreClient.h"
 
 #include "Store/cStoreDatabase.h"
+#include "System/cSystemFolders.h"
 #include "store/cStoreTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -695,4 +696,152 @@ TEST_F(StoreFixture, WithNeitherStoreNorKeptFileTheIdComesFromTheName)
     std::getline(text, content);
     EXPECT_EQ(content, "not ours");
     EXPECT_TRUE(std::filesystem::is_symlink(kept));
+}
+
+namespace
+{
+const std::string LONG_START(300, 'x');
+
+// Signs `name` in, reads its Skill and, where `skill` is given, stores that instead.
+struct cSignIn
+{
+    uint64_t mId = 0;
+    float mSkillBefore = -1.0f;
+};
+cSignIn SignIn(const std::string& name, float skill = -1.0f)
+{
+    cStoreClient client;
+    cRecorder recorder;
+    (void)client.Open(name.c_str());
+    client.SetListener(&recorder);
+    client.SetClock(&TestClock);
+    client.RequestCurrentStats();
+    client.RunCallbacks();
+    cSignIn result{client.GetUserId(), -1.0f};
+    (void)client.GetStat("Skill", result.mSkillBefore);
+    if (skill >= 0.0f && client.SetStat("Skill", skill))
+    {
+        client.StoreStats();
+        client.RunCallbacks();
+    }
+    return result;
+}
+
+uint64_t ReadKeptFile(const std::string& path)
+{
+    std::ifstream file(path);
+    uint64_t id = 0;
+    file >> id;
+    return id;
+}
+
+void WriteKeptFile(const std::string& path, uint64_t id)
+{
+    std::ofstream(path) << id << "\n";
+    chmod(path.c_str(), 0600);
+}
+}
+
+// Names too long for a file name that agree up to the cut are two players: two ids, two sets of
+// statistics, with the store and without it.
+TEST_F(StoreFixture, TwoLongNamesThatAgreeUpToTheCutAreTwoPlayers)
+{
+    const std::string alpha = LONG_START + "alpha";
+    const std::string bravo = LONG_START + "bravo";
+    const cSignIn first = SignIn(alpha, 5.0f);
+    const cSignIn second = SignIn(bravo, 7.0f);
+    EXPECT_NE(second.mId, first.mId);
+    EXPECT_EQ(second.mSkillBefore, 0.0f) << "the second player started on the first one's statistics";
+    const cSignIn firstAgain = SignIn(alpha);
+    EXPECT_EQ(firstAgain.mId, first.mId);
+    EXPECT_EQ(firstAgain.mSkillBefore, 5.0f);
+    EXPECT_EQ(SignIn(bravo).mSkillBefore, 7.0f);
+
+    // Each id is kept in a file of its own, which carries it through runs without the store.
+    const std::string folder = mFolder.Root() + "/Valdrake/";
+    EXPECT_EQ(ReadKeptFile(folder + cSystemFolders::MakeFileName(alpha.c_str(), ".userid")), first.mId);
+    EXPECT_EQ(ReadKeptFile(folder + cSystemFolders::MakeFileName(bravo.c_str(), ".userid")), second.mId);
+    std::filesystem::remove_all(mFolder.StoreFolder());
+    ASSERT_TRUE(std::filesystem::create_directories(mFolder.StoreFolder() + "/store.db"));
+    for (int run = 0; run < 2; ++run)
+    {
+        cStoreClient withoutStoreFirst;
+        EXPECT_FALSE(withoutStoreFirst.Open(alpha.c_str()));
+        EXPECT_EQ(withoutStoreFirst.GetUserId(), first.mId);
+        cStoreClient withoutStoreSecond;
+        EXPECT_FALSE(withoutStoreSecond.Open(bravo.c_str()));
+        EXPECT_EQ(withoutStoreSecond.GetUserId(), second.mId);
+    }
+}
+
+// A kept id the store gives to another name is never taken, however the file came to keep it:
+// a copied file, or one kept under a name cut to fit as earlier versions did, which every name
+// agreeing up to the cut shared. The player gets an id of their own, is told why, and the
+// other player's id, statistics and file stay as they were.
+TEST_F(StoreFixture, AKeptIdTheStoreGivesToAnotherNameIsNeverTaken)
+{
+    const std::string folder = mFolder.Root() + "/Valdrake/";
+    const std::string alpha = LONG_START + "alpha";
+    const std::string bravo = LONG_START + "bravo";
+    const std::string cutFile = folder + std::string(216, 'x') + ".userid";
+    struct Case
+    {
+        const char* label;
+        std::string owner;
+        std::string other;
+        std::string keptFile;   // where the other finds the owner's id
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a copied file", "pilot", "gunner", folder + "gunner.userid", "keeps the id of another player"},
+        {"a file kept under the cut name", alpha, bravo, cutFile, "not used"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(mFolder.Root() + "/Valdrake");
+        const cSignIn owner = SignIn(c.owner, 5.0f);
+        std::filesystem::remove(folder + cSystemFolders::MakeFileName(c.owner.c_str(), ".userid"));
+        WriteKeptFile(c.keptFile, owner.mId);
+
+        cStoreClient other;
+        ASSERT_TRUE(other.Open(c.other.c_str()));
+        EXPECT_NE(other.GetUserId(), owner.mId);
+        EXPECT_NE(other.GetLastError().find(c.told), std::string::npos) << other.GetLastError();
+        const cSignIn otherAgain = SignIn(c.other, 1.0f);
+        EXPECT_EQ(otherAgain.mId, other.GetUserId());
+        EXPECT_EQ(otherAgain.mSkillBefore, 0.0f);
+
+        const cSignIn ownerAgain = SignIn(c.owner);
+        EXPECT_EQ(ownerAgain.mId, owner.mId);
+        EXPECT_EQ(ownerAgain.mSkillBefore, 5.0f);
+        EXPECT_EQ(ReadKeptFile(folder + cSystemFolders::MakeFileName(c.owner.c_str(), ".userid")), owner.mId);
+    }
+    // The owner's run moved the cut file, its id vouched for by the store, to the owner's own.
+    EXPECT_FALSE(std::filesystem::exists(cutFile));
+}
+
+// Where nothing can tell whose a file kept under a cut name is (no store, or a store made
+// afresh), it goes to nobody and stays for its owner.
+TEST_F(StoreFixture, AnIdKeptUnderACutNameThatNoStoreVouchesForGoesToNobody)
+{
+    const std::string folder = mFolder.Root() + "/Valdrake/";
+    const std::string cutFile = folder + std::string(216, 'x') + ".userid";
+    const uint64_t theirs = 4242;
+    for (bool storeUsable : {false, true})
+    {
+        SCOPED_TRACE(storeUsable ? "a store made afresh" : "no store");
+        std::filesystem::remove_all(mFolder.Root() + "/Valdrake");
+        ASSERT_TRUE(std::filesystem::create_directories(mFolder.StoreFolder()));
+        if (!storeUsable)
+        {
+            ASSERT_TRUE(std::filesystem::create_directories(mFolder.StoreFolder() + "/store.db"));
+        }
+        WriteKeptFile(cutFile, theirs);
+        cStoreClient client;
+        EXPECT_EQ(client.Open((LONG_START + "bravo").c_str()), storeUsable);
+        EXPECT_NE(client.GetUserId(), theirs);
+        EXPECT_NE(client.GetLastError().find("not used"), std::string::npos) << client.GetLastError();
+        EXPECT_EQ(ReadKeptFile(cutFile), theirs);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "System/cMonotonicClock.h"
 #include "System/cSystemFolders.h"
+#include "Vision/VPrintableText.h"
 #include "Vision/VString.h"
 #include "Vision/VisError_cl.h"
 
@@ -104,9 +105,9 @@ enum class eKeptId
     Refused,
 };
 
-// Beside the player's profile, which is named after the id: "<data>/Valdrake/<name>.userid".
-// Empty without a data folder.
-std::string KeptIdPath(const std::string& userName)
+// Where the id is kept, beside the player's profile (which is named after the id). Empty
+// without a data folder.
+std::string KeptIdFolder()
 {
     VString data;
     if (!cSystemFolders::GetApplicationDataFolder(data))
@@ -114,7 +115,7 @@ std::string KeptIdPath(const std::string& userName)
     const std::string folder = std::string(data.AsChar()) + "/Valdrake";
     if (!cSystemFolders::CreateFolder(folder.c_str()))
         return {};
-    return folder + "/" + cSystemFolders::MakeFileName(userName.c_str(), ".userid");
+    return folder;
 }
 
 eKeptId ReadKeptId(const std::string& path, uint64_t& out, std::string& problem)
@@ -171,6 +172,20 @@ bool KeepId(const std::string& path, uint64_t id, std::string& problem)
     }
     return kept;
 }
+
+// The name the store gives `id` to; false when it gives it to nobody or cannot say.
+bool FindOwner(cStoreDatabase& store, uint64_t id, std::string& outName)
+{
+    cStoreStatement find(store, "SELECT name FROM users WHERE id = ?1");
+    find.Bind(1, AsRow(id));
+    if (!find.Step())
+        return false;
+    outName = find.ColumnText(0);
+    return true;
+}
+
+// A user's name as a message quotes it: long names agree for a long way, so only the start.
+std::string Quoted(const std::string& name) { return "\"" + VPrintableText(name, 64) + "\""; }
 
 // The same name always gives the same id: the last resort when no id can be kept.
 uint64_t IdFromName(const std::string& name)
@@ -276,7 +291,9 @@ void cStoreClient::ReadUserId()
     }
     // The id is also kept in a file of its own, so the player keeps their profile on a run
     // without the store, and across a store that was moved aside.
-    const std::string keptPath = KeptIdPath(mUserName);
+    const std::string folder = KeptIdFolder();
+    const std::string keptPath =
+        folder.empty() ? std::string() : folder + "/" + cSystemFolders::MakeFileName(mUserName.c_str(), ".userid");
     uint64_t kept = 0;
     std::string problem;
     const eKeptId keptState = keptPath.empty() ? eKeptId::Refused : ReadKeptId(keptPath, kept, problem);
@@ -286,14 +303,26 @@ void cStoreClient::ReadUserId()
         kept = 0;
 
     mUserId = 0;
+    bool storeKnowsName = false;
     if (mStore.IsOpen())
     {
         cStoreStatement find(mStore, "SELECT id FROM users WHERE name = ?1");
         find.Bind(1, mUserName.c_str());
         if (find.Step())
+        {
             mUserId = AsId(find.ColumnInt64(0));
+            storeKnowsName = true;
+        }
         else if (!find.Failed())
         {
+            // However the file came to keep it, an id the store gives to another name is theirs.
+            std::string owner;
+            if (kept && FindOwner(mStore, kept, owner))
+            {
+                Warn(VPrintableText(keptPath) + ": keeps the id of another player, " + Quoted(owner) + "; " +
+                     Quoted(mUserName) + " gets one of their own");
+                kept = 0;
+            }
             const uint64_t made = kept ? kept : MakeRandomId();
             cStoreStatement add(mStore, "INSERT INTO users(name, id) VALUES(?1, ?2)");
             add.Bind(1, mUserName.c_str()).Bind(2, AsRow(made));
@@ -305,10 +334,42 @@ void cStoreClient::ReadUserId()
     {
         mUserId = kept ? kept : IdFromName(mUserName);
         if (!kept)
-            VisError_cl::Get().Warning("Store: neither the store nor a file keeps the user id of \"%s\"; it is made from the name", mUserName.c_str());
+            VisError_cl::Get().Warning("Store: neither the store nor a file keeps the user id of %s; it is made from the name",
+                                       Quoted(mUserName).c_str());
     }
-    if (keptState != eKeptId::Refused && mUserId != kept && !KeepId(keptPath, mUserId, problem))
-        Warn(problem);
+    bool keptNow = keptState != eKeptId::Refused && mUserId == kept;
+    if (keptState != eKeptId::Refused && mUserId != kept)
+    {
+        keptNow = KeepId(keptPath, mUserId, problem);
+        if (!keptNow)
+            Warn(problem);
+    }
+    if (keptState == eKeptId::None)
+        PassOldKeptId(folder, storeKnowsName && keptNow);
+}
+
+void cStoreClient::PassOldKeptId(const std::string& folder, bool storeVouches)
+{
+    // A long name's id used to be kept under the name cut to fit, a file that every name
+    // agreeing up to the cut shared: it is this player's only where the store gives its id
+    // to this very name, and it then moves to the name of its own. Otherwise whoever it
+    // belongs to keeps it.
+    const std::string oldName = cSystemFolders::MakeOldFileName(mUserName.c_str(), ".userid");
+    if (folder.empty() || oldName.empty())
+        return;
+    const std::string oldPath = folder + "/" + oldName;
+    uint64_t old = 0;
+    std::string ignored;
+    if (ReadKeptId(oldPath, old, ignored) != eKeptId::Found)
+        return;
+    if (storeVouches)
+    {
+        if (old == mUserId)
+            ::unlink(oldPath.c_str());
+        return;
+    }
+    Warn(VPrintableText(oldPath) + ": not used for " + Quoted(mUserName) +
+         ": the name it was kept under was cut to fit, so its id may be another player's");
 }
 
 uint64_t cStoreClient::Queue(std::function<void(uint64_t)> job)

@@ -61,9 +61,11 @@ public:
 
     // Signs `userName` in: the id comes from $VALDRAKE_USER_ID, else the one the store made
     // for that name the first time it saw it, which is also kept (owner-only) in
-    // "<data>/Valdrake/<name>.userid" beside the profile. False when the store database
-    // cannot be used; the user then plays under the kept id, or without one under an id made
-    // from the name, so every run of a name has the same id.
+    // "<data>/Valdrake/<name>.userid" beside the profile (a long name's file ends in a digest
+    // of the whole name). A kept id the store gives to another name is never taken: the
+    // name gets a new one. False when the store database cannot be used; the user then plays
+    // under the kept id, or without one under an id made from the name, so every run of a
+    // name has the same id.
     [[nodiscard]] bool Open(const char* userName);
     void Close();
     void SetListener(iStoreListener* listener) { mListener = listener; }
@@ -146,6 +148,8 @@ private:
 
     uint64_t Queue(std::function<void(uint64_t)> job);
     void ReadUserId();
+    // An id kept as earlier versions kept a long name's, under the name cut to fit.
+    void PassOldKeptId(const std::string& folder, bool storeVouches);
     void LoadStats();
     [[nodiscard]] bool WriteStats();
     void Heartbeat();

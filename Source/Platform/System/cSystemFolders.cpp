@@ -1,10 +1,12 @@
 #include "System/cSystemFolders.h"
 
+#include <nettle/sha2.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,16 +96,25 @@ bool cSystemFolders::CreateFolder(const char* path)
     return IsFolder(folder);
 }
 
-std::string cSystemFolders::MakeFileName(const char* name, const char* extension)
+namespace
 {
-    // A Linux file system takes 255 bytes a name; the rest leaves room for the suffix of
-    // the temporary file a save writes first.
-    constexpr int MAX_FILE_NAME_BYTES = 223;
-    if (!name || name[0] == '\0')
-        name = "unknown";
-    const int budget = MAX_FILE_NAME_BYTES - static_cast<int>(std::strlen(extension));
+// A Linux file system takes 255 bytes a name; the rest leaves room for the suffix of the
+// temporary file a save writes first.
+constexpr int MAX_FILE_NAME_BYTES = 223;
+// A name cut to fit ended at most this many bytes short of its room (a four-byte character
+// that did not fit); a whole name kept as it is stays shorter than any cut one.
+constexpr int CUT_SLACK = 3;
+// The escaping writes '%' only before two hex digits, so no escaped name holds this mark.
+constexpr char DIGEST_MARK[] = "%~";
+constexpr int DIGEST_BYTES = 16;
+
+// The name with separators, '%', control characters and a leading dot written as %XX, cut
+// at a whole character to at most `budget` bytes; `whole` tells whether all of it fit.
+std::string EscapedName(const char* name, int budget, bool& whole)
+{
     std::string out;
     size_t characterStart = 0;
+    whole = true;
     for (const char* at = name; *at != '\0'; ++at)
     {
         const unsigned char c = static_cast<unsigned char>(*at);
@@ -113,6 +124,7 @@ std::string cSystemFolders::MakeFileName(const char* name, const char* extension
         if (static_cast<int>(out.size()) + (escaped ? 3 : 1) > budget)
         {
             out.resize(characterStart);
+            whole = false;
             break;
         }
         if (escaped)
@@ -124,7 +136,53 @@ std::string cSystemFolders::MakeFileName(const char* name, const char* extension
         else
             out += static_cast<char>(c);
     }
-    return out + extension;
+    return out;
+}
+
+std::string DigestText(const char* name)
+{
+    uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_ctx context;
+    sha256_init(&context);
+    sha256_update(&context, std::strlen(name), reinterpret_cast<const uint8_t*>(name));
+    sha256_digest(&context, sizeof(digest), digest);
+    std::string text;
+    for (int i = 0; i < DIGEST_BYTES; ++i)
+    {
+        char pair[3];
+        std::snprintf(pair, sizeof(pair), "%02x", digest[i]);
+        text += pair;
+    }
+    return text;
+}
+
+int NameBudget(const char* extension) { return MAX_FILE_NAME_BYTES - static_cast<int>(std::strlen(extension)); }
+}
+
+std::string cSystemFolders::MakeFileName(const char* name, const char* extension)
+{
+    if (!name || name[0] == '\0')
+        name = "unknown";
+    const int budget = NameBudget(extension);
+    bool whole = false;
+    const std::string plain = EscapedName(name, budget - CUT_SLACK - 1, whole);
+    if (whole)
+        return plain + extension;
+    const std::string digest = DigestText(name);
+    const int markBytes = static_cast<int>(sizeof(DIGEST_MARK) - 1 + digest.size());
+    return EscapedName(name, budget - markBytes, whole) + DIGEST_MARK + digest + extension;
+}
+
+std::string cSystemFolders::MakeOldFileName(const char* name, const char* extension)
+{
+    if (!name || name[0] == '\0')
+        return {};
+    const int budget = NameBudget(extension);
+    bool whole = false;
+    (void)EscapedName(name, budget - CUT_SLACK - 1, whole);
+    if (whole)
+        return {};
+    return EscapedName(name, budget, whole) + extension;
 }
 
 bool cSystemFolders::GetCurrentFolder(VString& outFolder)

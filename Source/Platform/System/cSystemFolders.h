@@ -21,9 +21,14 @@ public:
     [[nodiscard]] static bool CreateFolder(const char* path);
 
     // A name (a user's) made into one file name with `extension`. Separators, '%', control
-    // characters and a leading dot become %XX: no name climbs out of its folder or hides, and
-    // two different names never share a file. An overlong name is cut at a whole character.
+    // characters and a leading dot become %XX: no name climbs out of its folder or hides. A
+    // name too long to stand whole keeps its start, cut at a whole character, then "%~" and a
+    // digest of the whole name: two different names never share a file.
     static std::string MakeFileName(const char* name, const char* extension);
+    // The file name an earlier MakeFileName gave `name` where today's differs: the name cut
+    // to fit, which every name that agrees up to the cut shared, so such a file may be
+    // another user's. Empty where the name's file is named as it always was.
+    static std::string MakeOldFileName(const char* name, const char* extension);
 
     [[nodiscard]] static bool GetCurrentFolder(VString& outFolder);
     [[nodiscard]] static bool SetCurrentFolder(const char* path);

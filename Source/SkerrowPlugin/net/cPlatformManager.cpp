@@ -19,6 +19,7 @@
 
 #include "System/cMonotonicClock.h"
 #include "System/cPlatformUser.h"
+#include "System/cSystemFolders.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VPrintableText.h"
 
@@ -186,6 +187,18 @@ void cPlatformManager::MoveProfileNamedAfterUser()
             return;
     }
     std::error_code error;
+    // A long name's profile was named after the name cut to fit, which every name agreeing up
+    // to the cut shared: nothing in the file tells whose it is, so it is never taken over.
+    const std::string cut = cSystemFolders::MakeOldFileName(name.AsChar(), ".profile");
+    if (!cut.empty())
+    {
+        const std::string cutPath = (std::filesystem::path(oldPath).parent_path() / cut).string();
+        if (std::filesystem::exists(cutPath, error) && !std::filesystem::exists(newPath, error))
+            VisError_cl::Get().Warning("Player profile: %s is not taken over: it is named after a name cut to fit, which "
+                                       "another player's may share; move it to %s if it is yours",
+                                       VPrintableText(cutPath).c_str(), VPrintableText(newPath).c_str());
+        return;
+    }
     if (std::strcmp(oldPath, newPath) == 0 || !std::filesystem::exists(oldPath, error) ||
         std::filesystem::exists(newPath, error))
         return;
