@@ -185,6 +185,11 @@ private:
     bool GetLevelBorder(float border[4]) const;
     // The player's cues for the border: the HUD warning and the blur that rises with the level.
     void ShowBorderCues(bool touching);
+    // The lowest height the body may take at this place, sinking by at most `sink`: its collision
+    // shapes' undersides on whatever static body or ground lies under them; NO_REST when nothing
+    // does within reach.
+    float RestHeight(const VisVector_cl& position, float sink) const;
+    static constexpr float NO_REST = -1.0e30f;
     // The helicopter's body: its velocity and rotation set, its position and velocity read.
     VisVector_cl BodyPosition() const;
     VisVector_cl BodyVelocity() const;
@@ -263,6 +268,8 @@ private:
     bool mOutOfBounds = false;
     float mOutOfBoundsLevel = 0.0f;
     float mBorderFocus = -1.0f;
+    // This step's RestHeight for a player's helicopter; NO_REST otherwise.
+    float mRestHeight = NO_REST;
     // The body's velocity when the helicopter has no dynamic body: what the last step applied.
     VisVector_cl mOwnBodyVelocity{0.0f, 0.0f, 0.0f, 0.0f};
     VisVector_cl mReferencePosition{0.0f, 0.0f, 0.0f, 1.0f};

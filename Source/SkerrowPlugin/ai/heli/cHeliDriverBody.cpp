@@ -6,15 +6,23 @@
 #include "ai/heli/cHeliAI.h"
 #include "ai/heli/cHeliClass.h"
 #include "ai/units/cUnitImpulseComponent.h"
+#include "physics/cRaycastResults.h"
 #include "player/cPlayer.h"
 #include "render/cHeightMap.h"
 #include "ui/cPlayerHud.h"
 #include "core/MathUtils.h"
 
+#include "Physics/VisPhysicsRaycastBase_cl.h"
+#include "Physics/vPhysXActor.h"
+#include "Physics/vPhysXScene.h"
+#include "Vision/VModelShape.h"
+#include "Vision/VModelTable.h"
 #include "Vision/VisMatrix3x3_cl.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -24,6 +32,94 @@ constexpr float BORDER_FAR_FOCUS = 30000.0f;
 constexpr float BORDER_NEAR_FOCUS = 300.0f;
 constexpr float BORDER_FOCUS_RANGE = 10.0f;
 constexpr float WINCH_LEASH = 200.0f;
+
+// Room kept under a resting helicopter's shapes, so that a ray from its underside meets what it rests on.
+constexpr float REST_MARGIN = 1.0f;
+
+// The first thing under a point a helicopter rests on: the ground, or a static body its own
+// body collides with; never the helicopter itself.
+class cRestRaycast : public VisPhysicsRaycastBase_cl
+{
+public:
+    cRestRaycast(const VisBaseEntity_cl& self, const vPhysXActor& actor) : mSelf(&self), mActor(&actor) {}
+
+    bool onHit(VisPhysicsHit_cl& hit) override
+    {
+        if (hit.pHitObject == mSelf || hit.pActor == mActor)
+            return true;
+        bool counts = hit.eHitType == VIS_PHYSX_HIT_STATIC_GEOMETRY;
+        if (hit.eHitType == VIS_PHYSX_HIT_STATIC_OBJECT)
+        {
+            const vPhysXScene* scene = mActor->GetScene();
+            const int group = hit.pActor ? hit.pActor->GetCollisionGroup() : -1;
+            counts = !scene || group < 0 || scene->GetGroupCollision(mActor->GetCollisionGroup(), group);
+        }
+        if (!counts || !(hit.fHitFraction >= 0.0f && hit.fHitFraction <= 1.0f))
+            return true;
+        mFraction = hit.fHitFraction;
+        return false;   // hits come nearest first
+    }
+
+    float mFraction = -1.0f;
+
+private:
+    const VisBaseEntity_cl* mSelf;
+    const vPhysXActor* mActor;
+};
+
+// A box of a model's shape list in the model's frame: its centre, turn and half sizes.
+struct cRestBox
+{
+    VisVector_cl mCentre;
+    VisMatrix3x3_cl mTurn;
+    VisVector_cl mHalf;
+};
+
+// The boxes that hold each shape of the list, or the model's own box when it has none.
+std::vector<cRestBox> RestBoxes(const VModelInfo& model)
+{
+    std::vector<cRestBox> boxes;
+    const std::vector<VModelShape>& collision = model.mShapes[VMODEL_SHAPES_COLLISION];
+    const std::vector<VModelShape>& shapes = collision.empty() ? model.mShapes[VMODEL_SHAPES_PHYSICS] : collision;
+    for (const VModelShape& shape : shapes)
+    {
+        cRestBox box{shape.mPosition, shape.mRotation.GetMatrix(), VisVector_cl(0.0f, 0.0f, 0.0f)};
+        switch (shape.mKind)
+        {
+        case VModelShape::eKind::Box:
+            box.mHalf = shape.mHalfExtents;
+            break;
+        case VModelShape::eKind::Sphere:
+            box.mHalf = VisVector_cl(shape.mRadius, shape.mRadius, shape.mRadius);
+            break;
+        case VModelShape::eKind::Capsule:
+            box.mHalf = VisVector_cl(shape.mRadius, shape.mRadius, shape.mRadius + 0.5f * shape.mHeight);
+            break;
+        case VModelShape::eKind::Convex:
+        {
+            if (shape.mPoints.empty())
+                continue;
+            VisVector_cl low = shape.mPoints.front();
+            VisVector_cl high = low;
+            for (const VisVector_cl& point : shape.mPoints)
+                for (int i = 0; i < 3; ++i)
+                {
+                    low[i] = std::min(low[i], point[i]);
+                    high[i] = std::max(high[i], point[i]);
+                }
+            const VisVector_cl middle = (low + high) * 0.5f;
+            box.mCentre = shape.mPosition + box.mTurn * VisVector_cl(middle.x, middle.y, middle.z, 0.0f);
+            box.mHalf = (high - low) * 0.5f;
+            break;
+        }
+        }
+        boxes.push_back(box);
+    }
+    if (boxes.empty() && model.mBoxMax.x > model.mBoxMin.x && model.mBoxMax.y > model.mBoxMin.y &&
+        model.mBoxMax.z > model.mBoxMin.z)
+        boxes.push_back({(model.mBoxMin + model.mBoxMax) * 0.5f, VisMatrix3x3_cl(), (model.mBoxMax - model.mBoxMin) * 0.5f});
+    return boxes;
+}
 
 // A history count from a class value: at least one entry, at most the whole ring.
 int HistoryCount(float value)
@@ -75,6 +171,7 @@ VisVector_cl cHeliDriver::AverageVelocityHistory(float a, float b) const
 void cHeliDriver::ApplyFlight()
 {
     const cHeliClass& c = *GetHeliClass();
+    mRestHeight = NO_REST;
     for (int i = 0; i < 3; ++i)
     {
         const float delta = WrapDegrees180(mOrientation[i] - mAppliedOrientation[i]);
@@ -138,11 +235,53 @@ void cHeliDriver::ApplyFlight()
     }
 
     cAiUnit& unit = GetOwner();
-    VisVector_cl position = BodyPosition() + mAppliedVelocity * DT;
+    const VisVector_cl before = BodyPosition();
+    VisVector_cl position = before + mAppliedVelocity * DT;
     position.w = 1.0f;
+    // Nothing else the step adds carries the body down into what it rests on.
+    if (mRestHeight != NO_REST && position.z < mRestHeight)
+        position.z = std::max(position.z, std::min(mRestHeight, before.z));
     unit.SetPosition(position);
     SetLastPosition(position);
     SetCurrentPoint(position);
+}
+
+float cHeliDriver::RestHeight(const VisVector_cl& position, float sink) const
+{
+    const cAiUnit& unit = GetOwner();
+    const vPhysXActor* actor = unit.GetActor();
+    const VModelInfo* model = VModelTable::Global().FindModel(unit.GetModelFile().AsChar());
+    if (!actor || !model || !std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
+        !std::isfinite(sink))
+        return NO_REST;
+    const VisMatrix3x3_cl rotation = unit.GetRotationMatrix();
+    const VisVector_cl& scaling = unit.GetScaling();
+    auto world = [&](const VisVector_cl& local) {
+        VisVector_cl p = position + rotation * VisVector_cl(local.x * scaling.x, local.y * scaling.y,
+                                                             local.z * scaling.z, 0.0f);
+        p.w = 1.0f;
+        return p;
+    };
+    float rest = NO_REST;
+    // The underside's corners and middle of each box, each on what lies under it.
+    constexpr std::array<std::array<float, 2>, 5> SPOTS{{{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}}};
+    for (const cRestBox& box : RestBoxes(*model))
+        for (const auto& spot : SPOTS)
+        {
+            const VisVector_cl across(spot[0] * box.mHalf.x, spot[1] * box.mHalf.y, 0.0f, 0.0f);
+            const VisVector_cl up(0.0f, 0.0f, box.mHalf.z, 0.0f);
+            const VisVector_cl bottom = world(box.mCentre + box.mTurn * (across - up));
+            // From the box's top, so that a surface the underside already sank into still counts.
+            cRestRaycast ray(unit, *actor);
+            ray.vRayStart = world(box.mCentre + box.mTurn * (across + up));
+            ray.vRayEnd = VisVector_cl(bottom.x, bottom.y, bottom.z - sink - REST_MARGIN, 1.0f);
+            PerformRaycast(nullptr, ray);
+            if (ray.mFraction < 0.0f)
+                continue;
+            const float surface = ray.vRayStart.z + (ray.vRayEnd.z - ray.vRayStart.z) * ray.mFraction;
+            rest = std::max(rest, position.z + surface + REST_MARGIN - bottom.z);
+        }
+    return std::isfinite(rest) ? rest : NO_REST;
 }
 
 void cHeliDriver::ConstrainVelocity()
@@ -210,6 +349,10 @@ void cHeliDriver::ConstrainVelocity()
             v.z = ceiling - position.z;
         if (position.z + v.z < floorHeight)
             v.z = floorHeight - position.z;
+        // The helicopter settles on what stands under it, as on the floor, never into it.
+        mRestHeight = RestHeight(position, std::max(-v.z, 0.0f));
+        if (mRestHeight != NO_REST && position.z + v.z < mRestHeight)
+            v.z = mRestHeight - position.z;
         const cPlayer* player = unit.mLocalControllers[0] ? unit.mLocalControllers[0] : unit.mLocalControllers[1];
         if (const auto* area = player ? dynamic_cast<const cAiArea*>(player->GetActionArea()) : nullptr)
         {
