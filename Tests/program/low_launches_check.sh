@@ -4,7 +4,8 @@
 # start, the gunship rests on the dump truck parked there, never inside the truck's box; from there,
 # from the same place turned toward the truck's length, from the open ground east of it and low over
 # the pond, every salvo of the pods and every missile lands on the crosshair drawn at its firing,
-# ahead of the airframe, and is heard where its `hit` line puts it.
+# ahead of the airframe, and is heard where its `hit` line puts it (on the open ground the flak nest's
+# bursts are heard too, so there only where they land counts).
 # A second argument names a folder the pictures are kept in.
 set -euo pipefail
 game=$(realpath "$1")
@@ -27,7 +28,7 @@ for size in 800x600 1920x1080; do
     # Pictures: the salvoes on the truck, turned along it, on the open ground and over the pond.
     timeout 600 "$game" --play outpost --window-size "$size" --frames 3240 --trace-units 0.5 \
         --input-script "$inputs" --audio-trace "$name.audio" \
-        --snapshot "1290:$name-truck.png" --snapshot "1650:$name-along.png" --snapshot "2310:$name-open.png" \
+        --snapshot "1290:$name-truck.png" --snapshot "1650:$name-along.png" --snapshot "2420:$name-open.png" \
         --snapshot "3090:$name-pond.png" >"$name.out"
     # Resting on the truck, the gunship's underside (its origin) never sinks into the truck's box.
     python3 - "$name" "$name.out" $truck <<'PY'
@@ -51,8 +52,8 @@ sys.exit(1 if bad else 0)
 PY
     python3 "$tests/landings_heard.py" "$name" "$name.out" "$name.audio" "$name" "${size%x*}" \
         GunshipRockets:20.5-22.5x3 GunshipHellfire:22.5-26.0x2 GunshipRockets:26.5-28.5x3 GunshipHellfire:28.5-31.5x2 \
-        GunshipRockets:38.0-40.0x3 GunshipHellfire:40.0-43.5x2 GunshipRockets:51.0-53.5x3 \
-        heard:20.5-31.5 heard:38.0-43.5 heard:51.0-53.5
+        GunshipRockets:39.0-41.0x3 GunshipHellfire:40.5-43.5x2 GunshipRockets:51.0-53.5x3 \
+        heard:20.5-31.5 heard:51.0-53.5
     for picture in truck along open pond; do
         [ -s "$name-$picture.png" ] || { echo "the picture $name-$picture.png was not written" >&2; exit 1; }
     done

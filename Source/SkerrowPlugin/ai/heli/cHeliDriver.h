@@ -190,6 +190,9 @@ private:
     // does within reach.
     float RestHeight(const VisVector_cl& position, float sink) const;
     static constexpr float NO_REST = -1.0e30f;
+    // A player's helicopter stops on what stands under it (static bodies, the ground) instead of
+    // sinking into it: the step's applied climb is cut there, and the sink spent on it is lost.
+    void RestOnWhatIsUnder();
     // The helicopter's body: its velocity and rotation set, its position and velocity read.
     VisVector_cl BodyPosition() const;
     VisVector_cl BodyVelocity() const;
@@ -268,8 +271,6 @@ private:
     bool mOutOfBounds = false;
     float mOutOfBoundsLevel = 0.0f;
     float mBorderFocus = -1.0f;
-    // This step's RestHeight for a player's helicopter; NO_REST otherwise.
-    float mRestHeight = NO_REST;
     // The body's velocity when the helicopter has no dynamic body: what the last step applied.
     VisVector_cl mOwnBodyVelocity{0.0f, 0.0f, 0.0f, 0.0f};
     VisVector_cl mReferencePosition{0.0f, 0.0f, 0.0f, 1.0f};

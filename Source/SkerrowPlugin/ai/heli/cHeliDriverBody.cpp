@@ -171,7 +171,6 @@ VisVector_cl cHeliDriver::AverageVelocityHistory(float a, float b) const
 void cHeliDriver::ApplyFlight()
 {
     const cHeliClass& c = *GetHeliClass();
-    mRestHeight = NO_REST;
     for (int i = 0; i < 3; ++i)
     {
         const float delta = WrapDegrees180(mOrientation[i] - mAppliedOrientation[i]);
@@ -224,6 +223,7 @@ void cHeliDriver::ApplyFlight()
     for (int i = 0; i < 3; ++i)
         if (!std::isfinite(mAppliedVelocity[i]))
             mAppliedVelocity = VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);   // never hand a broken velocity on
+    RestOnWhatIsUnder();
     SetBodyVelocity(mAppliedVelocity);
     if (!parked)
     {
@@ -235,12 +235,8 @@ void cHeliDriver::ApplyFlight()
     }
 
     cAiUnit& unit = GetOwner();
-    const VisVector_cl before = BodyPosition();
-    VisVector_cl position = before + mAppliedVelocity * DT;
+    VisVector_cl position = BodyPosition() + mAppliedVelocity * DT;
     position.w = 1.0f;
-    // Nothing else the step adds carries the body down into what it rests on.
-    if (mRestHeight != NO_REST && position.z < mRestHeight)
-        position.z = std::max(position.z, std::min(mRestHeight, before.z));
     unit.SetPosition(position);
     SetLastPosition(position);
     SetCurrentPoint(position);
@@ -282,6 +278,26 @@ float cHeliDriver::RestHeight(const VisVector_cl& position, float sink) const
             rest = std::max(rest, position.z + surface + REST_MARGIN - bottom.z);
         }
     return std::isfinite(rest) ? rest : NO_REST;
+}
+
+void cHeliDriver::RestOnWhatIsUnder()
+{
+    if (!IsPlayerPiloted() || GetFlyState() != 0 || !(GetRotorSpeed() > 0.8f) || IsScriptedMove())
+        return;
+    const VisVector_cl position = BodyPosition();
+    const float step = mAppliedVelocity.z * DT;
+    const float rest = RestHeight(position, std::max(-step, 0.0f));
+    if (rest == NO_REST)
+        return;
+    float z = position.z + step;
+    if (position.z >= rest)
+        z = std::max(z, rest);
+    else   // already in (pushed sideways): out no faster than it climbs
+        z = std::max(z, std::min(rest, position.z + std::max(mMaxVelocity.z, 0.0f) * DT));
+    if (z == position.z + step)
+        return;
+    mAppliedVelocity.z = (z - position.z) / DT;
+    mLocalVelocity.z = std::max(mLocalVelocity.z, 0.0f);
 }
 
 void cHeliDriver::ConstrainVelocity()
@@ -349,10 +365,6 @@ void cHeliDriver::ConstrainVelocity()
             v.z = ceiling - position.z;
         if (position.z + v.z < floorHeight)
             v.z = floorHeight - position.z;
-        // The helicopter settles on what stands under it, as on the floor, never into it.
-        mRestHeight = RestHeight(position, std::max(-v.z, 0.0f));
-        if (mRestHeight != NO_REST && position.z + v.z < mRestHeight)
-            v.z = mRestHeight - position.z;
         const cPlayer* player = unit.mLocalControllers[0] ? unit.mLocalControllers[0] : unit.mLocalControllers[1];
         if (const auto* area = player ? dynamic_cast<const cAiArea*>(player->GetActionArea()) : nullptr)
         {
