@@ -210,7 +210,8 @@ bool cWeaponRocket::AimAtCrosshair(const VisVector_cl& launch, VisVector_cl& sta
     const int steps = std::clamp(static_cast<int>(std::ceil(rise / LAUNCH_RISE_STEP)), 1, LAUNCH_RISE_STEPS_MAX);
     for (int step = 0; step < steps; ++step)
     {
-        const VisVector_cl from = Point(launch + (passing - launch) * (static_cast<float>(step) / static_cast<float>(steps)));
+        const float share = static_cast<float>(step) / static_cast<float>(steps);
+        const VisVector_cl from = Point(launch + (passing - launch) * share);
         // A start within a rocket's girth of a surface, or under one, launches into it.
         if (StruckOnTheWay(*mOwner, passing, Point(from + down * girth), hit))
             continue;

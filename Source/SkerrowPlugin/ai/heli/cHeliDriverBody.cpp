@@ -75,50 +75,38 @@ struct cRestBox
     VisVector_cl mHalf;
 };
 
-// The boxes that hold each shape of the list, or the model's own box when it has none.
-std::vector<cRestBox> RestBoxes(const VModelInfo& model)
+// The box that holds a shape of a model's list; false for a hull with no points.
+bool RestBoxOf(const VModelShape& shape, cRestBox& box)
 {
-    std::vector<cRestBox> boxes;
-    const std::vector<VModelShape>& collision = model.mShapes[VMODEL_SHAPES_COLLISION];
-    const std::vector<VModelShape>& shapes = collision.empty() ? model.mShapes[VMODEL_SHAPES_PHYSICS] : collision;
-    for (const VModelShape& shape : shapes)
+    box = {shape.mPosition, shape.mRotation.GetMatrix(), VisVector_cl(0.0f, 0.0f, 0.0f)};
+    switch (shape.mKind)
     {
-        cRestBox box{shape.mPosition, shape.mRotation.GetMatrix(), VisVector_cl(0.0f, 0.0f, 0.0f)};
-        switch (shape.mKind)
-        {
-        case VModelShape::eKind::Box:
-            box.mHalf = shape.mHalfExtents;
-            break;
-        case VModelShape::eKind::Sphere:
-            box.mHalf = VisVector_cl(shape.mRadius, shape.mRadius, shape.mRadius);
-            break;
-        case VModelShape::eKind::Capsule:
-            box.mHalf = VisVector_cl(shape.mRadius, shape.mRadius, shape.mRadius + 0.5f * shape.mHeight);
-            break;
-        case VModelShape::eKind::Convex:
-        {
-            if (shape.mPoints.empty())
-                continue;
-            VisVector_cl low = shape.mPoints.front();
-            VisVector_cl high = low;
-            for (const VisVector_cl& point : shape.mPoints)
-                for (int i = 0; i < 3; ++i)
-                {
-                    low[i] = std::min(low[i], point[i]);
-                    high[i] = std::max(high[i], point[i]);
-                }
-            const VisVector_cl middle = (low + high) * 0.5f;
-            box.mCentre = shape.mPosition + box.mTurn * VisVector_cl(middle.x, middle.y, middle.z, 0.0f);
-            box.mHalf = (high - low) * 0.5f;
-            break;
-        }
-        }
-        boxes.push_back(box);
+    case VModelShape::eKind::Box:
+        box.mHalf = shape.mHalfExtents;
+        return true;
+    case VModelShape::eKind::Sphere:
+        box.mHalf = VisVector_cl(shape.mRadius, shape.mRadius, shape.mRadius);
+        return true;
+    case VModelShape::eKind::Capsule:
+        box.mHalf = VisVector_cl(shape.mRadius, shape.mRadius, shape.mRadius + 0.5f * shape.mHeight);
+        return true;
+    case VModelShape::eKind::Convex:
+        break;
     }
-    if (boxes.empty() && model.mBoxMax.x > model.mBoxMin.x && model.mBoxMax.y > model.mBoxMin.y &&
-        model.mBoxMax.z > model.mBoxMin.z)
-        boxes.push_back({(model.mBoxMin + model.mBoxMax) * 0.5f, VisMatrix3x3_cl(), (model.mBoxMax - model.mBoxMin) * 0.5f});
-    return boxes;
+    if (shape.mPoints.empty())
+        return false;
+    VisVector_cl low = shape.mPoints.front();
+    VisVector_cl high = low;
+    for (const VisVector_cl& point : shape.mPoints)
+        for (int i = 0; i < 3; ++i)
+        {
+            low[i] = std::min(low[i], point[i]);
+            high[i] = std::max(high[i], point[i]);
+        }
+    const VisVector_cl middle = (low + high) * 0.5f;
+    box.mCentre = shape.mPosition + box.mTurn * VisVector_cl(middle.x, middle.y, middle.z, 0.0f);
+    box.mHalf = (high - low) * 0.5f;
+    return true;
 }
 
 // A history count from a class value: at least one entry, at most the whole ring.
@@ -259,9 +247,10 @@ float cHeliDriver::RestHeight(const VisVector_cl& position, float sink) const
         return p;
     };
     float rest = NO_REST;
-    // The underside's corners and middle of each box, each on what lies under it.
-    constexpr std::array<std::array<float, 2>, 5> SPOTS{{{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}}};
-    for (const cRestBox& box : RestBoxes(*model))
+    // The underside's corners and middle of a box, each on what lies under it.
+    const auto restOn = [&](const cRestBox& box) {
+        constexpr std::array<std::array<float, 2>, 5> SPOTS{
+            {{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}}};
         for (const auto& spot : SPOTS)
         {
             const VisVector_cl across(spot[0] * box.mHalf.x, spot[1] * box.mHalf.y, 0.0f, 0.0f);
@@ -277,6 +266,17 @@ float cHeliDriver::RestHeight(const VisVector_cl& position, float sink) const
             const float surface = ray.vRayStart.z + (ray.vRayEnd.z - ray.vRayStart.z) * ray.mFraction;
             rest = std::max(rest, position.z + surface + REST_MARGIN - bottom.z);
         }
+    };
+    // The shapes its body is made of, or the model's own box when it lists none.
+    const std::vector<VModelShape>& collision = model->mShapes[VMODEL_SHAPES_COLLISION];
+    const std::vector<VModelShape>& shapes = collision.empty() ? model->mShapes[VMODEL_SHAPES_PHYSICS] : collision;
+    cRestBox box;
+    for (const VModelShape& shape : shapes)
+        if (RestBoxOf(shape, box))
+            restOn(box);
+    if (shapes.empty() && model->mBoxMax.x > model->mBoxMin.x && model->mBoxMax.y > model->mBoxMin.y &&
+        model->mBoxMax.z > model->mBoxMin.z)
+        restOn({(model->mBoxMin + model->mBoxMax) * 0.5f, VisMatrix3x3_cl(), (model->mBoxMax - model->mBoxMin) * 0.5f});
     return std::isfinite(rest) ? rest : NO_REST;
 }
 
