@@ -21,7 +21,7 @@ skip_without_gl "$game"
 
 # The truck (outpost.vscene: DumpTruck at z 25, its model 38 high at scale 5): the top of its box,
 # and its footprint as centre, heading in degrees, half length and half width.
-truck="-2250 -2420 210 275 65 215"
+truck=(-2250 -2420 210 275 65 215)
 
 for size in 800x600 1920x1080; do
     name="low-$size"
@@ -31,7 +31,7 @@ for size in 800x600 1920x1080; do
         --snapshot "1290:$name-truck.png" --snapshot "1650:$name-along.png" --snapshot "2420:$name-open.png" \
         --snapshot "3090:$name-pond.png" >"$name.out"
     # Resting on the truck, the gunship's underside (its origin) never sinks into the truck's box.
-    python3 - "$name" "$name.out" $truck <<'PY'
+    python3 - "$name" "$name.out" "${truck[@]}" <<'PY'
 import math, sys
 name, out = sys.argv[1], sys.argv[2]
 cx, cy, heading, half_length, half_width, top = map(float, sys.argv[3:])
