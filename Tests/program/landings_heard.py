@@ -10,13 +10,14 @@ frames a second), WIDTH the view's width. Each PHASE is KIND:START-END in second
 - WEAPON (a weapon's name): its shots landed in the span, at least as many as the phase's count after
   an `x` (WEAPON:START-ENDxN; for the chain gun all its real shots but two), each within 8 pixels of the
   crosshair drawn at its firing (a rocket or missile within 2 % of the width), at least 200 across the
-  ground from the gunship, and a shot into the water on its surface.
+  ground from the gunship, and a shot into the water on its surface (a round's splash one unit above it).
 """
 import math
 import sys
 
 FPS = 60
-SPLASH_HEIGHT = 1.0   # the pond's surface (height 0) and the one unit a splash stands above it
+WATER_HEIGHT = 0.0    # the pond's surface, where a rocket's or missile's explosion splashes
+SPLASH_HEIGHT = 1.0   # and the one unit a round's splash stands above it
 
 
 def frames(start, end, step=6):
@@ -115,7 +116,8 @@ def main():
                     bad.append("%s: a %s shot landed %.0f across the ground from the gunship, under its airframe" %
                                (phase, l["kind"], across))
             for when, event, at in heard:
-                if start <= when <= end + 0.5 and event.endswith("_water") and abs(at[2] - SPLASH_HEIGHT) > 0.5:
+                splash = WATER_HEIGHT if "explosion" in event else SPLASH_HEIGHT
+                if start <= when <= end + 0.5 and event.endswith("_water") and abs(at[2] - splash) > 0.5:
                     bad.append("%s: a splash heard at %.2f stands at height %.1f, off the water" % (phase, when, at[2]))
     for problem in bad:
         print("%s: %s" % (name, problem), file=sys.stderr)

@@ -16,6 +16,7 @@
 #include "Vision/VisMath_cl.h"
 #include "Vision/VisMatrix4x4_cl.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -26,8 +27,13 @@ constexpr float LAUNCH_CLEARANCE = 10.0f;
 constexpr float LAUNCH_CLEARANCE_SHARE = 0.02f;
 // Room past a rocket's half width that a pod needs from a surface.
 constexpr float LAUNCH_CLEARANCE_GIRTH = 1.0f;
-// Steps of the rise from the pod toward the crosshair's ray; past the last, the ray itself.
-constexpr int LAUNCH_RISE_STEPS = 10;
+// A start counts as reaching the crosshair's point when the line from this far under it does
+// too: the rocket clears what it passes over by a margin that shrinks to nothing at the point.
+constexpr float LAUNCH_LINE_MARGIN = 20.0f;
+// The rise from the pod toward the crosshair's ray goes in steps of this length, at most this
+// many of them; past the last, the ray itself.
+constexpr float LAUNCH_RISE_STEP = 20.0f;
+constexpr int LAUNCH_RISE_STEPS_MAX = 64;
 
 bool IsFinite(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -187,20 +193,33 @@ bool cWeaponRocket::AimAtCrosshair(const VisVector_cl& launch, VisVector_cl& sta
     const VisVector_cl forward = mOwner->GetRotationMatrix().GetColumn(0);
     const float across = direction.Dot(VisVector_cl(forward.x, forward.y, forward.z, 0.0f));
     const float along = toLaunch.x * forward.x + toLaunch.y * forward.y + toLaunch.z * forward.z;
-    const float t = across != 0.0f ? along / across : -1.0f;
-    if (!(t > 0.0f) || !(t < Distance(eye, covered)) || !std::isfinite(t))
+    // A view over or ahead of the pod (looking steeply down from the lowest hover) passes it at
+    // the eye: the rise goes toward the eye.
+    float t = across != 0.0f ? along / across : 0.0f;
+    if (!std::isfinite(t))
+        return true;
+    t = std::max(t, 0.0f);
+    if (!(t < Distance(eye, covered)))
         return true;
     const VisVector_cl passing = Point(eye + direction * t);
     const float girth = 0.5f * std::max(mBulletClass ? mBulletClass->mBulletWidth : 0.0f, 0.5f) + LAUNCH_CLEARANCE_GIRTH;
     const VisVector_cl down = Weapon_NormalizedOr(launch - passing, VisVector_cl(0.0f, 0.0f, -1.0f, 0.0f));
-    for (int step = 0; step < LAUNCH_RISE_STEPS; ++step)
+    const float rise = Distance(launch, passing);
+    if (!std::isfinite(rise))
+        return true;
+    const int steps = std::clamp(static_cast<int>(std::ceil(rise / LAUNCH_RISE_STEP)), 1, LAUNCH_RISE_STEPS_MAX);
+    for (int step = 0; step < steps; ++step)
     {
-        const VisVector_cl from = Point(launch + (passing - launch) * (static_cast<float>(step) / LAUNCH_RISE_STEPS));
+        const float share = static_cast<float>(step) / static_cast<float>(steps);
+        const VisVector_cl from = Point(launch + (passing - launch) * share);
         // A start within a rocket's girth of a surface, or under one, launches into it.
         if (StruckOnTheWay(*mOwner, passing, Point(from + down * girth), hit))
             continue;
-        if (!StruckOnTheWay(*mOwner, from, covered, hit) ||
-            Distance(hit, covered) <= std::max(LAUNCH_CLEARANCE, LAUNCH_CLEARANCE_SHARE * Distance(from, covered)))
+        const auto reaches = [&](const VisVector_cl& a) {
+            return !StruckOnTheWay(*mOwner, a, covered, hit) ||
+                   Distance(hit, covered) <= std::max(LAUNCH_CLEARANCE, LAUNCH_CLEARANCE_SHARE * Distance(a, covered));
+        };
+        if (reaches(from) && reaches(VisVector_cl(from.x, from.y, from.z - LAUNCH_LINE_MARGIN, 1.0f)))
         {
             start = from;
             return true;

@@ -6,15 +6,23 @@
 #include "ai/heli/cHeliAI.h"
 #include "ai/heli/cHeliClass.h"
 #include "ai/units/cUnitImpulseComponent.h"
+#include "physics/cRaycastResults.h"
 #include "player/cPlayer.h"
 #include "render/cHeightMap.h"
 #include "ui/cPlayerHud.h"
 #include "core/MathUtils.h"
 
+#include "Physics/VisPhysicsRaycastBase_cl.h"
+#include "Physics/vPhysXActor.h"
+#include "Physics/vPhysXScene.h"
+#include "Vision/VModelShape.h"
+#include "Vision/VModelTable.h"
 #include "Vision/VisMatrix3x3_cl.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -24,6 +32,82 @@ constexpr float BORDER_FAR_FOCUS = 30000.0f;
 constexpr float BORDER_NEAR_FOCUS = 300.0f;
 constexpr float BORDER_FOCUS_RANGE = 10.0f;
 constexpr float WINCH_LEASH = 200.0f;
+
+// Room kept under a resting helicopter's shapes, so that a ray from its underside meets what it rests on.
+constexpr float REST_MARGIN = 1.0f;
+
+// The first thing under a point a helicopter rests on: the ground, or a static body its own
+// body collides with; never the helicopter itself.
+class cRestRaycast : public VisPhysicsRaycastBase_cl
+{
+public:
+    cRestRaycast(const VisBaseEntity_cl& self, const vPhysXActor& actor) : mSelf(&self), mActor(&actor) {}
+
+    bool onHit(VisPhysicsHit_cl& hit) override
+    {
+        if (hit.pHitObject == mSelf || hit.pActor == mActor)
+            return true;
+        bool counts = hit.eHitType == VIS_PHYSX_HIT_STATIC_GEOMETRY;
+        if (hit.eHitType == VIS_PHYSX_HIT_STATIC_OBJECT)
+        {
+            const vPhysXScene* scene = mActor->GetScene();
+            const int group = hit.pActor ? hit.pActor->GetCollisionGroup() : -1;
+            counts = !scene || group < 0 || scene->GetGroupCollision(mActor->GetCollisionGroup(), group);
+        }
+        if (!counts || !(hit.fHitFraction >= 0.0f && hit.fHitFraction <= 1.0f))
+            return true;
+        mFraction = hit.fHitFraction;
+        return false;   // hits come nearest first
+    }
+
+    float mFraction = -1.0f;
+
+private:
+    const VisBaseEntity_cl* mSelf;
+    const vPhysXActor* mActor;
+};
+
+// A box of a model's shape list in the model's frame: its centre, turn and half sizes.
+struct cRestBox
+{
+    VisVector_cl mCentre;
+    VisMatrix3x3_cl mTurn;
+    VisVector_cl mHalf;
+};
+
+// The box that holds a shape of a model's list; false for a hull with no points.
+bool RestBoxOf(const VModelShape& shape, cRestBox& box)
+{
+    box = {shape.mPosition, shape.mRotation.GetMatrix(), VisVector_cl(0.0f, 0.0f, 0.0f)};
+    switch (shape.mKind)
+    {
+    case VModelShape::eKind::Box:
+        box.mHalf = shape.mHalfExtents;
+        return true;
+    case VModelShape::eKind::Sphere:
+        box.mHalf = VisVector_cl(shape.mRadius, shape.mRadius, shape.mRadius);
+        return true;
+    case VModelShape::eKind::Capsule:
+        box.mHalf = VisVector_cl(shape.mRadius, shape.mRadius, shape.mRadius + 0.5f * shape.mHeight);
+        return true;
+    case VModelShape::eKind::Convex:
+        break;
+    }
+    if (shape.mPoints.empty())
+        return false;
+    VisVector_cl low = shape.mPoints.front();
+    VisVector_cl high = low;
+    for (const VisVector_cl& point : shape.mPoints)
+        for (int i = 0; i < 3; ++i)
+        {
+            low[i] = std::min(low[i], point[i]);
+            high[i] = std::max(high[i], point[i]);
+        }
+    const VisVector_cl middle = (low + high) * 0.5f;
+    box.mCentre = shape.mPosition + box.mTurn * VisVector_cl(middle.x, middle.y, middle.z, 0.0f);
+    box.mHalf = (high - low) * 0.5f;
+    return true;
+}
 
 // A history count from a class value: at least one entry, at most the whole ring.
 int HistoryCount(float value)
@@ -127,6 +211,7 @@ void cHeliDriver::ApplyFlight()
     for (int i = 0; i < 3; ++i)
         if (!std::isfinite(mAppliedVelocity[i]))
             mAppliedVelocity = VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);   // never hand a broken velocity on
+    RestOnWhatIsUnder();
     SetBodyVelocity(mAppliedVelocity);
     if (!parked)
     {
@@ -143,6 +228,76 @@ void cHeliDriver::ApplyFlight()
     unit.SetPosition(position);
     SetLastPosition(position);
     SetCurrentPoint(position);
+}
+
+float cHeliDriver::RestHeight(const VisVector_cl& position, float sink) const
+{
+    const cAiUnit& unit = GetOwner();
+    const vPhysXActor* actor = unit.GetActor();
+    const VModelInfo* model = VModelTable::Global().FindModel(unit.GetModelFile().AsChar());
+    if (!actor || !model || !std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
+        !std::isfinite(sink))
+        return NO_REST;
+    const VisMatrix3x3_cl rotation = unit.GetRotationMatrix();
+    const VisVector_cl& scaling = unit.GetScaling();
+    auto world = [&](const VisVector_cl& local) {
+        VisVector_cl p = position + rotation * VisVector_cl(local.x * scaling.x, local.y * scaling.y,
+                                                             local.z * scaling.z, 0.0f);
+        p.w = 1.0f;
+        return p;
+    };
+    float rest = NO_REST;
+    // The underside's corners and middle of a box, each on what lies under it.
+    const auto restOn = [&](const cRestBox& box) {
+        constexpr std::array<std::array<float, 2>, 5> SPOTS{
+            {{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}}};
+        for (const auto& spot : SPOTS)
+        {
+            const VisVector_cl across(spot[0] * box.mHalf.x, spot[1] * box.mHalf.y, 0.0f, 0.0f);
+            const VisVector_cl up(0.0f, 0.0f, box.mHalf.z, 0.0f);
+            const VisVector_cl bottom = world(box.mCentre + box.mTurn * (across - up));
+            // From the box's top, so that a surface the underside already sank into still counts.
+            cRestRaycast ray(unit, *actor);
+            ray.vRayStart = world(box.mCentre + box.mTurn * (across + up));
+            ray.vRayEnd = VisVector_cl(bottom.x, bottom.y, bottom.z - sink - REST_MARGIN, 1.0f);
+            PerformRaycast(nullptr, ray);
+            if (ray.mFraction < 0.0f)
+                continue;
+            const float surface = ray.vRayStart.z + (ray.vRayEnd.z - ray.vRayStart.z) * ray.mFraction;
+            rest = std::max(rest, position.z + surface + REST_MARGIN - bottom.z);
+        }
+    };
+    // The shapes its body is made of, or the model's own box when it lists none.
+    const std::vector<VModelShape>& collision = model->mShapes[VMODEL_SHAPES_COLLISION];
+    const std::vector<VModelShape>& shapes = collision.empty() ? model->mShapes[VMODEL_SHAPES_PHYSICS] : collision;
+    cRestBox box;
+    for (const VModelShape& shape : shapes)
+        if (RestBoxOf(shape, box))
+            restOn(box);
+    if (shapes.empty() && model->mBoxMax.x > model->mBoxMin.x && model->mBoxMax.y > model->mBoxMin.y &&
+        model->mBoxMax.z > model->mBoxMin.z)
+        restOn({(model->mBoxMin + model->mBoxMax) * 0.5f, VisMatrix3x3_cl(), (model->mBoxMax - model->mBoxMin) * 0.5f});
+    return std::isfinite(rest) ? rest : NO_REST;
+}
+
+void cHeliDriver::RestOnWhatIsUnder()
+{
+    if (!IsPlayerPiloted() || GetFlyState() != 0 || !(GetRotorSpeed() > 0.8f) || IsScriptedMove())
+        return;
+    const VisVector_cl position = BodyPosition();
+    const float step = mAppliedVelocity.z * DT;
+    const float rest = RestHeight(position, std::max(-step, 0.0f));
+    if (rest == NO_REST)
+        return;
+    float z = position.z + step;
+    if (position.z >= rest)
+        z = std::max(z, rest);
+    else   // already in (pushed sideways): out no faster than it climbs
+        z = std::max(z, std::min(rest, position.z + std::max(mMaxVelocity.z, 0.0f) * DT));
+    if (z == position.z + step)
+        return;
+    mAppliedVelocity.z = (z - position.z) / DT;
+    mLocalVelocity.z = std::max(mLocalVelocity.z, 0.0f);
 }
 
 void cHeliDriver::ConstrainVelocity()
