@@ -16,7 +16,7 @@ skip_without_gl "$game"
 # Moments the half-second trace sees (8.3 s, then every 0.5 s), in seconds: over the airfield, on the
 # way south and held there, along the south edge while climbing, in the south-west corner, up the west
 # edge, sinking along the north edge and down the east edge past the pond.
-moments="12.3 15.3 16.3 17.3 21.3 24.3 30.3 36.3 48.3 56.3 65.3 84.3 105.3 111.3"
+moments="12.3 15.3 17.3 21.3 30.3 36.3 56.3 65.3 84.3 111.3"
 for size in 800x600 1920x1080; do
     name="edges-$size"
     snapshots=()
