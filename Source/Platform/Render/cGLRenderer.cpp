@@ -352,28 +352,35 @@ void CollectBoxes(uint32_t contextBit, std::vector<cPlacedBox>& boxes, const cVe
                 box.mHoldsOthers = true;
 }
 
-// While the game has placed no camera: the whole terrain (or, without one, every drawn
-// entity) seen from high up on a diagonal, as a modder looks at his level. Of the four
-// diagonals it takes the first from which the fewest entities hide behind others (what stands
-// inside a building is hidden from every side alike, so a building counts as hiding nothing).
+// While the game has placed no camera: every entity with a model, shown or hidden (or,
+// without any, the whole terrain) seen from high up on a diagonal, as a modder looks at his
+// level; a terrain that reaches far past them, as one does to fill every view, would shrink
+// them to dots. Of the four diagonals it takes the first from which the fewest entities hide
+// behind others (what stands inside a building is hidden from every side alike, so a building
+// counts as hiding nothing).
 cCamera OverviewCamera(const VisRenderContext_cl& context)
 {
     cBounds bounds;
-    if (const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain(); terrain && terrain->HasGrid())
+    const VisGame_cl& game = Vision::Game();
+    for (int i = 0; i < game.GetEntityCount(); ++i)
+        if (const VisBaseEntity_cl* entity = game.GetEntity(i);
+            entity && !entity->IsRemoved() && entity->GetModelFileName()[0] != '\0')
+            bounds.Add(FromEngine(entity->GetPosition()));
+    std::vector<cPlacedBox>& boxes = ReusedBoxes();
+    CollectBoxes(context.GetRenderFilterMask(), boxes);
+    const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain();
+    if (bounds.IsEmpty() && terrain && terrain->HasGrid())
     {
         const float sizeX = terrain->GetSectorSize() * static_cast<float>(terrain->GetSectorCountX());
         const float sizeY = terrain->GetSectorSize() * static_cast<float>(terrain->GetSectorCountY());
         bounds.Add({terrain->GetOriginX(), terrain->GetOriginY(), terrain->GetSample(0, 0)});
         bounds.Add({terrain->GetOriginX() + sizeX, terrain->GetOriginY() + sizeY, terrain->GetSample(0, 0)});
     }
-    std::vector<cPlacedBox>& boxes = ReusedBoxes();
-    CollectBoxes(context.GetRenderFilterMask(), boxes);
-    for (const cPlacedBox& box : boxes)
-        bounds.Add(box.mMiddle);
     if (bounds.IsEmpty())
         bounds.Add({});
     const cVec3 centre = (bounds.mMin + bounds.mMax) * 0.5f;
-    const float extent = std::max({bounds.mMax.x - bounds.mMin.x, bounds.mMax.y - bounds.mMin.y, 2000.0f});
+    // A tenth to spare keeps what stands at the near edge of the bounds in the picture.
+    const float extent = 1.1f * std::max({bounds.mMax.x - bounds.mMin.x, bounds.mMax.y - bounds.mMin.y, 2000.0f});
 
     const cVec3 sides[4] = {{-0.55f, -0.55f, 0.6f}, {0.55f, -0.55f, 0.6f}, {0.55f, 0.55f, 0.6f}, {-0.55f, 0.55f, 0.6f}};
     cVec3 eye = centre + sides[0] * extent;
@@ -408,7 +415,8 @@ cCamera OverviewCamera(const VisRenderContext_cl& context)
     camera.mTanHalfY = std::tan(0.5f * 50.0f * DEG_TO_RAD);
     camera.mTanHalfX = camera.mTanHalfY * aspect;
     camera.mNear = extent / 500.0f;
-    camera.mFar = extent * 4.0f;
+    // The level and the ground about it, not a terrain reaching to the horizon.
+    camera.mFar = extent * 2.0f;
     return camera;
 }
 

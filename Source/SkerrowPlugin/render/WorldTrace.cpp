@@ -6,6 +6,8 @@
 
 #include "MyGameManager.h"
 
+#include "Vision/VisRenderContext_cl.h"
+
 namespace
 {
 constexpr float TRACED_BEND_DEGREES = 1.0f;
@@ -33,4 +35,15 @@ void UnitTrace_WriteWorld(float gameTime, FILE* out)
             fprintf(out, "cable %.2f %s %.1f %.1f\n", gameTime, node->GetObjectKey(), loose.z,
                     game.GetTerrainHeight(loose));
         }
+    // Where the main view looks from, its forward and up, its field of view and its reach: enough
+    // to place the horizon in its picture.
+    if (const VisRenderContext_cl* view = VisRenderContext_cl::GetMainRenderContext(); view && view->HasCamera())
+    {
+        const VisVector_cl& eye = view->GetCameraPosition();
+        const VisVector_cl forward = view->GetCameraRotation().GetColumn(0);
+        const VisVector_cl up = view->GetCameraRotation().GetColumn(2);
+        fprintf(out, "view %.2f %.1f %.1f %.1f %.5f %.5f %.5f %.5f %.5f %.5f %.3f %.3f %.1f\n", gameTime, eye.x, eye.y,
+                eye.z, forward.x, forward.y, forward.z, up.x, up.y, up.z, view->GetFovX(), view->GetEffectiveFovY(),
+                view->GetFarClip());
+    }
 }

@@ -57,6 +57,7 @@ function Init(mission)
     SetUpPowerLine(mission)
     SetUpGuardTransport(mission)
     SetUpAirfieldZone(mission)
+    KeepPlayersOverTheGround(mission)
     -- Once the opening cutscene is over: the wingman's first line, then how to fire.
     mission:DelayedCall(4, "self:Subtitle(game.AFG1_START_MAX_02, 0)")
     -- A player who has fired by then, or holds the trigger, knows how: he is not told.
@@ -285,6 +286,14 @@ function Event_HeliTransportCompleted(mission, objectKey, scriptId)
     print("helicopter transport completed " .. scriptId)
 end
 
+-- The players fly over the outpost and its near surroundings: the mission area holds their
+-- gunship at its edge, where the level's ground still reaches past the farthest view.
+MISSION_AREA = "MissionArea"
+
+function KeepPlayersOverTheGround(mission)
+    mission:SetPlayerActionArea(MISSION_AREA)
+end
+
 -- A tester's fence: key K keeps the players' helicopters over the airfield (the action area
 -- AirfieldZone), and key L flies the gunship out along the fly-by path, a scripted flight the
 -- fence does not hold. The script hears each time the gunship comes in and goes out.
@@ -295,9 +304,13 @@ function SetUpAirfieldZone(mission)
 end
 
 function PlayerEnteredActionArea(mission, area, objectKey, scriptId)
-    print("action area " .. area .. " entered by " .. scriptId)
+    if area ~= MISSION_AREA then
+        print("action area " .. area .. " entered by " .. scriptId)
+    end
 end
 
 function PlayerLeavedActionArea(mission, area, objectKey, scriptId)
-    print("action area " .. area .. " left by " .. scriptId)
+    if area ~= MISSION_AREA then
+        print("action area " .. area .. " left by " .. scriptId)
+    end
 end
