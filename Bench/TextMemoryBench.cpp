@@ -1,10 +1,13 @@
 // The peak resident size of a menu walk drawn off-screen, whose texts change every frame, in
-// the game's faces, fills and outlines. Two walks: at 1920 x 1080, a list of 3,000 lines in
+// the game's faces, fills and outlines. Three walks: at 1920 x 1080, a list of 3,000 lines in
 // seven columns that run far above and below the screen, a few dozen of them on it; at 3840 x
-// 2160, 3,000 lines that each run off the screen's left or right edge with an end on it. Each
-// walk once with the sample's font descriptions, then with every description at the largest
-// size the font reader accepts (alone, and with the largest outline), each in a process of its
-// own. Prints "peak <walk> <case>: <KiB>" and "ratio <name>: <value>" against the sample's.
+// 2160, 3,000 lines that each run off the screen's left or right edge with an end on it; and at
+// 3840 x 2160, a menu script's 3,000 lines, made anew every frame at the script's own scale,
+// each running off the right edge with its start on it (at the largest size their lines are
+// taller than a face draws, so the built-in font draws them). Each walk once with the sample's
+// font descriptions, then with every description at the largest size the font reader accepts
+// (alone, and with the largest outline), each in a process of its own. Prints "peak <walk>
+// <case>: <KiB>" and "ratio <name>: <value>" against the sample's.
 #include "MyGameManager.h"
 #include "Render/cRenderHost.h"
 #include "Vision/VisDrawList_cl.h"
@@ -45,18 +48,53 @@ constexpr float MENU_HEIGHT = 720.0f;
 // Of a line at an edge, this much (menu units) stands on the screen.
 constexpr float ON_SCREEN = 40.0f;
 
+enum class eLayout
+{
+    LIST,     // a long list, most of it off the screen
+    EDGES,    // every line runs off the left or right edge
+    SCRIPT,   // the menu script's lines, made anew every frame
+};
 struct cWalk
 {
     const char* mName;
     int mWidth;
     int mHeight;
-    bool mAtEdges;      // every line runs off the left or right edge; else a long list, most of it off the screen
+    eLayout mLayout;
     float mTextScale;   // a line of the largest description (596 pixels at size 512) still draws in its face
 };
 constexpr cWalk WALKS[] = {
-    {"list", 1920, 1080, false, 0.5f},
-    {"edges", 3840, 2160, true, 0.25f},
+    {"list", 1920, 1080, eLayout::LIST, 0.5f},
+    {"edges", 3840, 2160, eLayout::EDGES, 0.25f},
+    {"script", 3840, 2160, eLayout::SCRIPT, 1.0f},
 };
+
+// The script walk's Menu.lua: each step deletes its lines and makes them again, at the text's
+// own scale, every line starting just inside the right edge (the menus' place 0 is the screen's
+// centre, a text's place its middle), on rows down the whole screen.
+constexpr const char* WALK_SCRIPT = R"(
+LINES = 3000
+FONTS = {"data/gui/fonts/Kestova_italic_bold36.fnt", "data/gui/fonts/Kestova_italic_thin20.fnt"}
+STROKE = "data/gui/fonts/Kestova_italic_bold36stroke.fnt"
+lines = {}
+function Init() end
+function WalkStep(frame)
+    local ms = game.cMenuSystem_MainMenu()
+    if not scene then
+        scene = ms:NewScene("Walk")
+        ms:SetScene(scene)
+        scene:SetVisible(true)
+    end
+    for i = 1, LINES do
+        if lines[i] then lines[i]:Delete() end
+        local text = scene:NewText()
+        text:SetFont(FONTS[i % 2 + 1])
+        text:SetOutlineFont(STROKE)
+        text:SetText("Wave " .. (frame * LINES + i) .. ": the convoy crosses the valley at dawn, score " .. (frame * 37 + i))
+        text:SetPositionXY(600 + text:GetSizeX() / 2, ((i - 1) % 150) * 4.8 - 360)
+        lines[i] = text
+    end
+end
+)";
 
 struct cCase
 {
@@ -111,7 +149,8 @@ bool Walk(const cWalk& walk, const cCase& limit)
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("text_memory_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder / "data" / "gui" / "menu");
-    std::ofstream(folder / "data" / "gui" / "menu" / "Menu.lua") << "function Init() end\n";
+    std::ofstream(folder / "data" / "gui" / "menu" / "Menu.lua")
+        << (walk.mLayout == eLayout::SCRIPT ? WALK_SCRIPT : "function Init() end\n");
     if (!WriteDescriptions(limit, folder))
         return false;
     VisFile_cl::Get().RemoveAllDataDirectories();
@@ -132,17 +171,23 @@ bool Walk(const cWalk& walk, const cCase& limit)
         cFontCache fonts;
         cMenuSystem menus;
         menus.SetMenuActive(true);
-        cMenuScene* scene = menus.NewScene("Bench");
-        scene->SetVisible(true);
-        menus.SetScene(scene);
+        const bool scripted = walk.mLayout == eLayout::SCRIPT;
+        if (scripted)
+            menus.LoadMenuScript();
+        cMenuScene* scene = scripted ? nullptr : menus.NewScene("Bench");
+        if (scene)
+        {
+            scene->SetVisible(true);
+            menus.SetScene(scene);
+        }
         cMenuText* texts[LINES] = {};
         cMenuGroup* groups[LINES] = {};
         int slots[LINES] = {};
-        for (int line = 0; line < LINES; ++line)
+        for (int line = 0; scene && line < LINES; ++line)
         {
             groups[line] = scene->NewGroup();
             // A list that runs far past the screen's edges, a few dozen of its rows on it.
-            if (!walk.mAtEdges)
+            if (walk.mLayout == eLayout::LIST)
                 groups[line]->SetPositionXY(static_cast<float>((line % COLUMNS) * 300 - 900),
                                             static_cast<float>((line / COLUMNS) * 60 - 12000));
             texts[line] = groups[line]->NewText();
@@ -158,11 +203,17 @@ bool Walk(const cWalk& walk, const cCase& limit)
         VisDrawList_cl& list = VisDrawList_cl::Frame();
         for (int frame = 0; frame < FRAMES; ++frame)
         {
-            for (int line = 0; line < LINES; ++line)
+            if (scripted && menus.ExecuteScript(("WalkStep(" + std::to_string(frame) + ")").c_str()) !=
+                                cMenuSystem::STATEMENT_RAN)
+            {
+                drewText = false;
+                break;
+            }
+            for (int line = 0; scene && line < LINES; ++line)
             {
                 const std::string text = LineText(frame, line);
                 texts[line]->SetText(text.c_str());
-                if (!walk.mAtEdges)
+                if (walk.mLayout != eLayout::EDGES)
                     continue;
                 // Every other line ends just inside the left edge, the rest start just inside the
                 // right one, on rows down the whole screen (the menus' place 0 is its centre). A
@@ -188,7 +239,8 @@ bool Walk(const cWalk& walk, const cCase& limit)
         for (int slot = 0; slot < cFontCache::FONT_COUNT; ++slot)
             if (const VisFont_cl* font = fonts.GetFont(slot))
                 glyphBytes += font->GetKeptGlyphBytes();
-        drewText = drewText && glyphBytes > 0;
+        // The script's lines at the largest size are all in the built-in font.
+        drewText = drewText && (glyphBytes > 0 || scripted);
     }
     host.reset();
     SetTextScreenFallbackSize(0, 0);

@@ -250,13 +250,17 @@ TEST_F(MenuScreensFit, TheArmamentScreenShowsTheOutpostsGunshipAndTakesTheRocket
     std::vector<std::string> shown;
     for (const cBox& text : texts)
         shown.push_back(text.mWhat);
-    // Under the list, the gunship's description values from the shipped data as scales of ten:
-    // armour 7, speed 6, manoeuvre 5; countermeasure 4, 3, 5; gun 6, 7, 4.
+    // Under the list, the gunship's description values from the shipped data as scales of ten, each
+    // row under its heading and each scale under its name: armour 7, speed 6, manoeuvre 5;
+    // countermeasure 4, 3, 5; gun 6, 7, 4.
     const std::vector<std::string> expected{
         "text ARMAMENT", "text GUNSHIP", "text ARMY COLOURS", "text ROCKET PODS", "text START", "text BACK",
-        "text [|||||||...]", "text [||||||....]", "text [|||||.....]",
-        "text [||||......]", "text [|||.......]", "text [|||||.....]",
-        "text [||||||....]", "text [|||||||...]", "text [||||......]",
+        "text HELICOPTER", "text ARMOUR", "text [|||||||...]", "text SPEED", "text [||||||....]",
+        "text MANOEUVRE", "text [|||||.....]",
+        "text FLARES", "text POWER", "text [||||......]", "text RANGE", "text [|||.......]",
+        "text RELOAD", "text [|||||.....]",
+        "text CHAIN GUN", "text DAMAGE", "text [||||||....]", "text RANGE", "text [|||||||...]",
+        "text RELOAD", "text [||||......]",
         "text A TWO-SEAT GUNSHIP WITH A CHAIN GUN, ROCKET PODS AND GUIDED MISSILES."};
     EXPECT_EQ(shown, expected);
     EXPECT_NE(mMenus->GetMenuEntity(0), nullptr) << "the gunship stands in the menu";

@@ -61,6 +61,11 @@ constexpr int64_t MAX_TERRAIN_VERTICES = 1 << 18;
 constexpr float LINE_DEPTH_PULL = 0.0005f;
 // Mask pictures kept at once; a screen rarely shows more than a few dozen.
 constexpr int MAX_MASK_TEXTURES = 256;
+// The 2D layer's draws the GL holds queued cover at most this many times the view's pixels: a
+// software rasteriser keeps a record for every tile each queued triangle covers until it draws
+// them, so a frame of thousands of lines in cells taller than the screen would otherwise hold
+// hundreds of megabytes. Past it, the layer waits for what it queued.
+constexpr double MAX_QUEUED_OVERLAY_VIEWS = 16.0;
 // Text lines of one frame that each keep their picture, while their bytes stay within
 // cGLRenderer::MAX_LINE_PICTURE_BYTES.
 constexpr size_t MAX_LINE_TEXTURES = 256;
@@ -1064,6 +1069,9 @@ struct cGLRenderer::cState
     bool mLineTexturesWrapped = false;
     VisFont_cl::cLinePicture mLinePicture;
     GLuint TakeLineTexture(size_t bytes);
+    // Pixels the 2D layer's draws queued since the GL last finished its work.
+    double mQueuedOverlayPixels = 0.0;
+    void FinishQueuedDraws();
     // The terrain's mesh, made again when the scene's terrain changes.
     GLuint mTerrainArray = 0;
     GLuint mTerrainBuffer = 0;
@@ -1237,6 +1245,7 @@ void cGLRenderer::DrawFrame(int width, int height)
         return;
     mState->mNextLineTexture = 0;
     mState->mLineTexturesWrapped = false;
+    mState->mQueuedOverlayPixels = 0.0;
     mState->mUnlit.mBuffers.Rewind();
     mState->mOverlay.mBuffers.Rewind();
     mState->mBoxVertices.Rewind();
@@ -1304,9 +1313,9 @@ GLuint cGLRenderer::cState::TakeLineTexture(size_t bytes)
     // keeps what it reads: the name is let go and made anew, once the frame's earlier draws
     // that may read it are done, so the storage is freed at once.
     bool done = false;
-    const auto finishEarlierDraws = [&done] {
+    const auto finishEarlierDraws = [this, &done] {
         if (!done)
-            glFinish();
+            FinishQueuedDraws();
         done = true;
     };
     for (size_t step = 1; step < mLineTextures.size() &&
@@ -1331,6 +1340,12 @@ GLuint cGLRenderer::cState::TakeLineTexture(size_t bytes)
     mLineTextureBytes = mLineTextureBytes - line.mBytes + bytes;
     line.mBytes = bytes;
     return line.mName;
+}
+
+void cGLRenderer::cState::FinishQueuedDraws()
+{
+    glFinish();
+    mQueuedOverlayPixels = 0.0;
 }
 
 GLuint cGLRenderer::cState::FindTexture(const char* fileName)
@@ -1920,6 +1935,7 @@ void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
     std::vector<float>& quads = mScratch;
     const float viewWidth = static_cast<float>(context.GetViewportWidth());
     const float viewHeight = static_cast<float>(context.GetViewportHeight());
+    const double viewPixels = static_cast<double>(viewWidth) * viewHeight;
     for (int index : mPaintOrder)
     {
         const VisDrawItem2D& item = *drawList.GetItem(index);
@@ -1939,6 +1955,8 @@ void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
         const float cosA = std::cos(radians);
         const float sinA = std::sin(radians);
         auto pushQuad = [&](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
+            // No quad covers more of the view than the view itself.
+            mQueuedOverlayPixels += std::min(std::abs(static_cast<double>(x1 - x0) * (y1 - y0)), viewPixels);
             const float corners[6][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
                                          {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
             for (const auto& corner : corners)
@@ -2005,7 +2023,10 @@ void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
         }
         else
         {
-            const float scale = item.mHeight / static_cast<float>(cBitmapFont::CELL_PIXELS);
+            // The built-in font, a cell of the line's height a character: only the cells that
+            // can reach the view take a quad, so a long line that shows a part costs what it
+            // shows, as a face's line does.
+            const float cell = item.mHeight;
             float x = item.mX;
             float y = item.mY;
             for (const char* ch = item.mText.AsChar(); *ch; ++ch)
@@ -2013,18 +2034,25 @@ void cGLRenderer::cState::DrawOverlay(const VisRenderContext_cl& context)
                 if (*ch == '\n')
                 {
                     x = item.mX;
-                    y += item.mHeight;
+                    y += cell;
                     continue;
                 }
-                float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
-                cBitmapFont::GetGlyphRange(*ch, u0, v0, u1, v1);
-                pushQuad(x, y, x + cBitmapFont::CELL_PIXELS * scale, y + cBitmapFont::CELL_PIXELS * scale, u0, v0, u1, v1);
-                x += cBitmapFont::CELL_PIXELS * scale;
+                if (Meets({x, y, x + cell, y + cell}, itemView))
+                {
+                    float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
+                    cBitmapFont::GetGlyphRange(*ch, u0, v0, u1, v1);
+                    pushQuad(x, y, x + cell, y + cell, u0, v0, u1, v1);
+                }
+                x += cell;
             }
+            if (quads.empty())
+                continue;
             glBindTexture(GL_TEXTURE_2D, mFontTexture);
             glUniform1i(modeLocation, 1);
         }
         mOverlay.Draw(GL_TRIANGLES, quads, OVERLAY_FLOATS);
+        if (mQueuedOverlayPixels > MAX_QUEUED_OVERLAY_VIEWS * viewPixels)
+            FinishQueuedDraws();
     }
     glDisable(GL_BLEND);
 }

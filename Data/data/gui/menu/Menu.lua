@@ -354,8 +354,22 @@ function MissionsMenu_OnSelect() end
 -- ---- Armament: the helicopter, its skin and its weapons, chosen before the outpost starts.
 -- The helicopters are the level's own, so the level is chosen first.
 ARMAMENT_SLOTS = 6
--- The description values stand in three columns this far apart.
+-- The description values stand in three columns at least this far apart, further when their
+-- widest name or scale needs it, and the whole block stays this far inside the screen's left side.
 SCALE_COLUMN_STEP = 160
+SCALE_GAP = 16
+SCALE_MARGIN = 16
+-- Each row of values has a heading line, a line of names and a line of scales this far apart.
+SCALE_LINE = 30
+SCALE_ROW_GAP = 8
+-- The helicopter's values in rows: what the row describes, then the name of each of its scales.
+-- The text table's rows are fixed and none of ours was free: the names take rows of the labels
+-- of the how-to-play picture, which this game does not have.
+SCALE_ROWS = {
+    {game.MENU_HELICOPTER, {game.HOW_TO_PLAY_GUI_0, game.HOW_TO_PLAY_GUI_1, game.HOW_TO_PLAY_GUI_2}},
+    {game.MENU_CONTROL_FLARE, {game.HOW_TO_PLAY_GUI_3, game.HOW_TO_PLAY_GUI_4, game.HOW_TO_PLAY_GUI_5}},
+    {game.HOW_TO_PLAY_GUI_7, {game.HOW_TO_PLAY_GUI_6, game.HOW_TO_PLAY_GUI_4, game.HOW_TO_PLAY_GUI_5}},
+}
 SKIN_TEXTS = {game.MENU_SKIN_COMMON_ARMY, game.MENU_SKIN_VALDRAKE, game.MENU_SKIN_BLACK}
 armament = {heli = 1, skin = 1, weapons = {}}
 
@@ -386,17 +400,42 @@ function ArmamentScreen(selected)
     end
     AddItem(scene, "ArmamentMenu", game.MENU_START, "Menus():StartGame()")
     AddItem(scene, "ArmamentMenu", game.MENU_BACK, "StartMissionsMenu()")
-    -- Under the list, the helicopter's description values as scales of ten marks, which read
-    -- alike in every language: its armour, speed and manoeuvre; its countermeasure's power,
-    -- range and reload; its gun's damage, range and reload.
-    local y = LIST_TOP + (#focus.ArmamentMenu + 0.5) * ITEM_STEP
-    for k = 1, 9 do
-        local row, column = math.floor((k - 1) / 3), (k - 1) % 3
-        AddText("ArmamentMenu", OptionWords("scale", ms:GetArmamentHeliDescValue(armament.heli, k), 0, 10), FONT,
-            y + row * ITEM_STEP, SCREEN_X.ArmamentMenu + (column - 1) * SCALE_COLUMN_STEP)
-    end
+    AddValueScales("ArmamentMenu", armament.heli, LIST_TOP + #focus.ArmamentMenu * ITEM_STEP)
     AddText("ArmamentMenu", ms:GetArmamentHeliDesc(armament.heli), FONT, NOTE_Y, 0)
     Select("ArmamentMenu", selected)
+end
+
+-- Under the list, the helicopter's description values as scales of ten marks in three rows, each
+-- headed by what it describes and each scale by what it measures: the helicopter's armour, speed
+-- and manoeuvre; its countermeasure's power, range and reload; its gun's damage, range and reload.
+function AddValueScales(name, heli, top)
+    local ms = Menus()
+    local rows = {}
+    local widest = 0
+    for r, row in ipairs(SCALE_ROWS) do
+        local heading = AddText(name, row[1], FONT, top)
+        heading:SetColorRGB(170, 210, 255)
+        local cells = {}
+        for c = 1, 3 do
+            local label = AddText(name, row[2][c], FONT, top)
+            local value = ms:GetArmamentHeliDescValue(heli, (r - 1) * 3 + c)
+            local scale = AddText(name, OptionWords("scale", value, 0, 10), FONT, top)
+            widest = math.max(widest, label:GetSizeX(), scale:GetSizeX())
+            cells[c] = {label, scale}
+        end
+        rows[r] = {heading, cells}
+    end
+    local step = math.max(SCALE_COLUMN_STEP, widest + SCALE_GAP)
+    local half = step + widest / 2
+    local x = math.max(SCREEN_X[name] or 0, SCALE_MARGIN + half - 640)
+    for r, row in ipairs(rows) do
+        local y = top + (r - 1) * (3 * SCALE_LINE + SCALE_ROW_GAP)
+        row[1]:SetPositionXY(x - half + row[1]:GetSizeX() / 2, y)
+        for c, cell in ipairs(row[2]) do
+            cell[1]:SetPositionXY(x + (c - 2) * step, y + SCALE_LINE)
+            cell[2]:SetPositionXY(x + (c - 2) * step, y + 2 * SCALE_LINE)
+        end
+    end
 end
 
 function ChangeArmamentHeli()
