@@ -1,0 +1,61 @@
+#pragma once
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class VTerrainSectorManager;
+
+// The scene's water: a level surface at the water height over every cell of the terrain's mesh
+// that reaches below it, and on past the terrain's edges as far as any view sees, where the
+// edge's heights carry on outwards (as the game's ground height reads them there). Each corner
+// carries how deep the ground lies under it, so the surface fades into the ground at the shore
+// exactly where the drawn terrain meets it.
+class cWaterPlane
+{
+public:
+    // How far past the terrain's edges the surface reaches.
+    static constexpr float BEYOND_TERRAIN = 500000.0f;
+    // Depths over which the surface fades in from the shore and darkens to open water.
+    static constexpr float SHORE_DEPTH = 30.0f;
+    static constexpr float OPEN_DEPTH = 200.0f;
+    static constexpr int FLOATS = 4;   // position, depth of the ground below
+
+    // The view's light and fog for the surface's colour.
+    struct cLook
+    {
+        const float* mViewProjection = nullptr;   // column-major 4 x 4
+        float mEye[3] = {};
+        float mSunLight[3] = {};   // the sun's colour times how square it falls on a level face
+        float mAmbient[3] = {};
+        float mSky[3] = {};
+        float mFogRange[2] = {};   // start, end; an end not beyond the start draws no fog
+        float mFogColor[4] = {};
+    };
+
+    // False with the compiler's log; the context must be current.
+    [[nodiscard]] bool Init(std::string& log);
+    void Shutdown();
+    // Draws the surface at that height over the terrain (a terrain drawn from every step-th
+    // sample; none: open water all round). The mesh is made again when the terrain or the
+    // height changes. Depth tested and written, blended over what is drawn.
+    void Draw(const VTerrainSectorManager* terrain, int step, uint32_t terrainGeneration, float height,
+              const cLook& look);
+
+    // The triangles of the surface, FLOATS a corner.
+    static void BuildMesh(const VTerrainSectorManager* terrain, int step, float height, std::vector<float>& out);
+
+private:
+    GLuint mProgram = 0;
+    GLuint mArray = 0;
+    GLuint mBuffer = 0;
+    GLsizei mVertexCount = 0;
+    bool mBuilt = false;
+    const VTerrainSectorManager* mBuiltTerrain = nullptr;
+    uint64_t mBuiltRevision = 0;
+    uint32_t mBuiltGeneration = 0;
+    int mBuiltStep = 0;
+    float mBuiltHeight = 0.0f;
+    std::vector<float> mScratch;
+};
