@@ -7,6 +7,8 @@
 #include "Vision/VisScene_cl.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -61,40 +63,44 @@ protected:
 // How much bluer than green a colour is: water is; the terrain's grass, dust and rock are not.
 int Blueness(cRgb c) { return c.b - c.g; }
 bool IsWater(cRgb c) { return c.b > c.g + 15 && c.g > c.r && c.r + c.g + c.b < 400; }
-bool IsGround(cRgb c) { return c.b <= c.g && c.r + c.g + c.b > 60; }
 const cRgb SKY{140, 173, 217};
 }
 
-// Where the water stands over the ground it is drawn, and only there: the dry slope keeps its
-// ground colour, the flooded slope shows water, and without water or with it below every ground the
-// picture is the bare terrain's.
+// Where the water stands over the ground it is drawn, and only there: the dry slope shows as it
+// does with no water, the flooded one shows water; water below every ground leaves the terrain
+// as it was.
 TEST_F(cWaterScene, WaterIsDrawnWhereItStandsAboveTheGroundAndNowhereElse)
 {
+    const float across[] = {-1500.0f, -600.0f, -100.0f, 600.0f, 1500.0f};
+    VisScene_cl::Get().ClearWater();
+    Draw();
+    std::vector<cRgb> bare;
+    for (const float x : across)
+        bare.push_back(AtEast(x));
+    EXPECT_FALSE(IsWater(bare.back())) << bare.back();
+
     struct cCase
     {
-        const char* mName;
-        bool mWater;
         float mHeight;
-        bool mFloodedEast;   // the east slope (ground -150 at x 1500) under water
+        float mShore;   // east of this the slope is under water
     };
-    const cCase cases[] = {{"no water", false, 0.0f, false},
-                           {"water at 0", true, 0.0f, true},
-                           {"water below every ground", true, -250.0f, false}};
-    for (const cCase& c : cases)
+    for (const cCase c : {cCase{0.0f, 0.0f}, cCase{-250.0f, 2000.0f}})
     {
-        SCOPED_TRACE(c.mName);
-        if (c.mWater)
-            VisScene_cl::Get().SetWater(c.mHeight);
-        else
-            VisScene_cl::Get().ClearWater();
+        SCOPED_TRACE(c.mHeight);
+        VisScene_cl::Get().SetWater(c.mHeight);
         Draw();
-        const cRgb west = AtEast(-1500.0f);
-        const cRgb east = AtEast(1500.0f);
-        EXPECT_TRUE(IsGround(west)) << west;
-        if (c.mFloodedEast)
-            EXPECT_TRUE(IsWater(east)) << east;
-        else
-            EXPECT_TRUE(IsGround(east)) << east;
+        for (size_t i = 0; i < std::size(across); ++i)
+        {
+            const cRgb seen = AtEast(across[i]);
+            if (across[i] > c.mShore + 1000.0f)
+            {
+                EXPECT_TRUE(IsWater(seen)) << "at x " << across[i] << ": " << seen;
+            }
+            else if (across[i] < c.mShore)
+            {
+                EXPECT_TRUE(IsNear(seen, bare[i], 2)) << "at x " << across[i] << ": " << seen << ", bare " << bare[i];
+            }
+        }
     }
 }
 
@@ -102,13 +108,16 @@ TEST_F(cWaterScene, WaterIsDrawnWhereItStandsAboveTheGroundAndNowhereElse)
 // the slope, the colour turning step by step from the ground's to open water.
 TEST_F(cWaterScene, TheSurfaceBlendsWithTheGroundAtTheShore)
 {
+    VisScene_cl::Get().ClearWater();
+    Draw();
+    const cRgb bareShore = AtEast(120.0f);
     VisScene_cl::Get().SetWater(0.0f);
     Draw();
     const cRgb dry = AtEast(-100.0f);
     const cRgb shore = AtEast(120.0f);
     const cRgb open = AtEast(1500.0f);
-    EXPECT_TRUE(IsGround(dry)) << dry;
     EXPECT_TRUE(IsWater(open)) << open;
+    EXPECT_GT(Blueness(shore), Blueness(bareShore) + 10) << "at the shore " << shore << ", bare " << bareShore;
     EXPECT_GT(Blueness(shore), Blueness(dry) + 10) << "at the shore " << shore << ", on the dry slope " << dry;
     EXPECT_LT(Blueness(shore), Blueness(open) - 10) << "at the shore " << shore << ", on open water " << open;
     // Out from the shore the water only deepens.
@@ -121,19 +130,18 @@ TEST_F(cWaterScene, TheSurfaceBlendsWithTheGroundAtTheShore)
     }
 }
 
-// Past the terrain's edge the ground reads as the edge's: where the edge lies under water, the
-// water runs on over what would be sky; where it lies above, nothing is drawn there.
-TEST_F(cWaterScene, PastTheEdgeTheWaterRunsOnWhereTheEdgeLiesBelowIt)
+// Past the terrain's edges lies open sea: there a shot meets no ground and falls to the water,
+// so the water runs on over what would be sky, whatever the edge's height.
+TEST_F(cWaterScene, PastTheEdgesLiesOpenWater)
 {
     VisScene_cl::Get().SetWater(0.0f);
     Draw();
-    const cRgb eastBeyond = AtEast(2600.0f);
-    const cRgb westBeyond = AtEast(-2600.0f);
-    EXPECT_TRUE(IsWater(eastBeyond)) << eastBeyond;
-    EXPECT_TRUE(IsNear(westBeyond, SKY, 3)) << westBeyond;
+    for (const float x : {2600.0f, -2600.0f})
+        EXPECT_TRUE(IsWater(AtEast(x))) << "at x " << x << ": " << AtEast(x);
     VisScene_cl::Get().ClearWater();
     Draw();
-    EXPECT_TRUE(IsNear(AtEast(2600.0f), SKY, 3)) << AtEast(2600.0f);
+    for (const float x : {2600.0f, -2600.0f})
+        EXPECT_TRUE(IsNear(AtEast(x), SKY, 3)) << "at x " << x << ": " << AtEast(x);
 }
 
 // A cell whose corners do not lie in one plane folds along a diagonal, and the ground drawn folds
@@ -145,20 +153,26 @@ TEST_F(cWaterScene, AFoldedCellFloodsAlongTheDiagonalTheGroundFoldsBy)
     auto cell = std::make_unique<VTerrainSectorManager>();
     ASSERT_TRUE(cell->SetGrid(-2000.0f, -2000.0f, 4000.0f, 1, 1, 1, {50.0f, -200.0f, 30.0f, 55.0f}));
     VisScene_cl::Get().SetTerrain(std::move(cell));
+    // The middle, where the fold lies at (-200 + 30) / 2 = -85: under water (across the other
+    // diagonal it would stand at 52.5, dry). Near the south-west and north-east corners the
+    // ground stands some 25 above the water.
+    const VisVector_cl middle(0.0f, 0.0f, 0.0f);
+    const VisVector_cl dry[] = {VisVector_cl(-1600.0f, -1600.0f, 23.0f), VisVector_cl(1600.0f, 1600.0f, 27.0f)};
+    auto at = [this](const VisVector_cl& point) {
+        float x = 0.0f;
+        float y = 0.0f;
+        EXPECT_TRUE(VisRenderContext_cl::GetMainRenderContext()->Project2D(point, x, y));
+        return PixelAt(x, y);
+    };
+    VisScene_cl::Get().ClearWater();
+    Draw();
+    const cRgb bareDry[] = {at(dry[0]), at(dry[1])};
     VisScene_cl::Get().SetWater(0.0f);
     Draw();
-    float x = 0.0f;
-    float y = 0.0f;
-    // The middle, where the fold lies at (-200 + 30) / 2 = -85: under water (across the other
-    // diagonal it would stand at 52.5, dry).
-    ASSERT_TRUE(VisRenderContext_cl::GetMainRenderContext()->Project2D(VisVector_cl(0.0f, 0.0f, 0.0f), x, y));
-    EXPECT_TRUE(IsWater(PixelAt(x, y))) << PixelAt(x, y);
-    // Near the south-west and north-east corners the ground stands some 25 above the water.
-    for (const VisVector_cl& dry : {VisVector_cl(-1600.0f, -1600.0f, 23.0f), VisVector_cl(1600.0f, 1600.0f, 27.0f)})
-    {
-        ASSERT_TRUE(VisRenderContext_cl::GetMainRenderContext()->Project2D(dry, x, y));
-        EXPECT_TRUE(IsGround(PixelAt(x, y))) << "at " << dry.x << ", " << dry.y << ": " << PixelAt(x, y);
-    }
+    EXPECT_TRUE(IsWater(at(middle))) << at(middle);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(IsNear(at(dry[i]), bareDry[i], 2))
+            << "at " << dry[i].x << ", " << dry[i].y << ": " << at(dry[i]) << ", bare " << bareDry[i];
 }
 
 // The scene forgets its water with everything else when the next scene loads.

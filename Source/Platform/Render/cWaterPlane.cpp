@@ -52,7 +52,8 @@ void main()
 )";
 constexpr float SHALLOW_RGB[3] = {0.16f, 0.36f, 0.44f};
 constexpr float DEEP_RGB[3] = {0.05f, 0.19f, 0.33f};
-// Where there is no terrain, the ground lies this far below the water.
+// Off the terrain the ground lies this far below the water: the place is open sea, where a
+// shot meets no ground and a unit stands on the water.
 constexpr float OPEN_SEA_DEPTH = 5000.0f;
 
 void PushCorner(std::vector<float>& out, float x, float y, float z, float depth)
@@ -75,8 +76,8 @@ void cWaterPlane::BuildMesh(const VTerrainSectorManager* terrain, int step, floa
         PushCorner(out, -reach, reach, height, OPEN_SEA_DEPTH);
         return;
     }
-    // The terrain mesh's corners with one more ring far outside, whose heights are the nearest
-    // edge's: cell (x, y) of this grid is the mesh's cell (x - 1, y - 1).
+    // The terrain mesh's corners with one more ring far outside: cell (x, y) of this grid is the
+    // mesh's cell (x - 1, y - 1), and the ring's cells are open sea.
     const int countX = (terrain->GetSampleCountX() - 1) / step + 1;
     const int countY = (terrain->GetSampleCountY() - 1) / step + 1;
     const float spacing = terrain->GetSectorSize() / static_cast<float>(terrain->GetCellsPerSector()) *
@@ -88,18 +89,15 @@ void cWaterPlane::BuildMesh(const VTerrainSectorManager* terrain, int step, floa
             return origin + spacing * static_cast<float>(count - 1) + BEYOND_TERRAIN;
         return origin + spacing * static_cast<float>(i - 1);
     };
-    auto depth = [&](int x, int y) {
-        const int sx = std::clamp(x - 1, 0, countX - 1) * step;
-        const int sy = std::clamp(y - 1, 0, countY - 1) * step;
-        return height - terrain->GetSample(sx, sy);
-    };
+    auto depth = [&](int x, int y) { return height - terrain->GetSample((x - 1) * step, (y - 1) * step); };
     for (int y = 0; y + 1 < countY + 2; ++y)
         for (int x = 0; x + 1 < countX + 2; ++x)
         {
-            const float d00 = depth(x, y);
-            const float d10 = depth(x + 1, y);
-            const float d01 = depth(x, y + 1);
-            const float d11 = depth(x + 1, y + 1);
+            const bool open = x == 0 || y == 0 || x == countX || y == countY;
+            const float d00 = open ? OPEN_SEA_DEPTH : depth(x, y);
+            const float d10 = open ? OPEN_SEA_DEPTH : depth(x + 1, y);
+            const float d01 = open ? OPEN_SEA_DEPTH : depth(x, y + 1);
+            const float d11 = open ? OPEN_SEA_DEPTH : depth(x + 1, y + 1);
             if (!(std::max({d00, d10, d01, d11}) > 0.0f))
                 continue;
             const float x0 = along(terrain->GetOriginX(), countX, x);

@@ -8,10 +8,10 @@
 class VTerrainSectorManager;
 
 // The scene's water: a level surface at the water height over every cell of the terrain's mesh
-// that reaches below it, and on past the terrain's edges as far as any view sees, where the
-// edge's heights carry on outwards (as the game's ground height reads them there). Each corner
-// carries how deep the ground lies under it, so the surface fades into the ground at the shore
-// exactly where the drawn terrain meets it.
+// that reaches below it, and open sea past the terrain's edges as far as any view sees (there a
+// shot meets no ground and falls to the water). Each corner carries how deep the ground lies
+// under it, so the surface fades into the ground at the shore exactly where the drawn terrain
+// meets it.
 class cWaterPlane
 {
 public:
