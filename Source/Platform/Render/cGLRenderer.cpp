@@ -1112,7 +1112,7 @@ struct cGLRenderer::cState
     // Entities whose model file loaded.
     cModelRenderer mModels;
     cWaterPlane mWater;
-    void DrawWater(const cCamera& camera, const cMat4& viewProjection, const VDeferredShadingDepthFog* fog);
+    void DrawWater(const cMat4& viewProjection, const VDeferredShadingDepthFog* fog, bool openSea);
     void DrawPostProcessing(const VisRenderContext_cl& context, int x, int y);
 };
 
@@ -1514,6 +1514,7 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     mModels.BeginFrame(fogged, eye, mSampling);
     CollectFrameBoxes(placed, camera);
     UploadFrameFaces();
+    DrawWater(viewProjection, fogged ? fog : nullptr, true);
     // Boxes near to far before the ground, so that pixels they hide fail the depth test before
     // they are shaded.
     DrawFrameBoxes();
@@ -1527,7 +1528,7 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
         glBindVertexArray(mTerrainArray);
         glDrawElements(GL_TRIANGLES, mTerrainIndexCount, GL_UNSIGNED_INT, nullptr);
     }
-    DrawWater(camera, viewProjection, fogged ? fog : nullptr);
+    DrawWater(viewProjection, fogged ? fog : nullptr, false);
     mModels.DrawSeeThrough();
 
     // Lines: the frame's debug lines and, when shown, the scene's paths.
@@ -1647,8 +1648,7 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     glDisable(GL_PROGRAM_POINT_SIZE);
 }
 
-void cGLRenderer::cState::DrawWater(const cCamera& camera, const cMat4& viewProjection,
-                                    const VDeferredShadingDepthFog* fog)
+void cGLRenderer::cState::DrawWater(const cMat4& viewProjection, const VDeferredShadingDepthFog* fog, bool openSea)
 {
     const VisScene_cl& scene = VisScene_cl::Get();
     if (!scene.HasWater())
@@ -1659,15 +1659,11 @@ void cGLRenderer::cState::DrawWater(const cCamera& camera, const cMat4& viewProj
     const float square = std::max(-sunDirection.z, 0.0f);
     cWaterPlane::cLook look;
     look.mViewProjection = viewProjection.m;
-    look.mEye[0] = camera.mPosition.x;
-    look.mEye[1] = camera.mPosition.y;
-    look.mEye[2] = camera.mPosition.z;
     const float sun[3] = {sunColor.x, sunColor.y, sunColor.z};
     for (int i = 0; i < 3; ++i)
     {
         look.mSunLight[i] = sun[i] * square;
         look.mAmbient[i] = AMBIENT_RGB[i];
-        look.mSky[i] = SKY_RGB[i];   // the sky the picture is cleared to
     }
     if (fog)
     {
@@ -1682,7 +1678,7 @@ void cGLRenderer::cState::DrawWater(const cCamera& camera, const cMat4& viewProj
     const VTerrainSectorManager* terrain = scene.GetTerrain();
     const bool grid = terrain && terrain->HasGrid();
     mWater.Draw(grid ? terrain : nullptr, grid ? TerrainMeshStep(*terrain) : 1, VisScene_cl::GetTerrainGeneration(),
-                scene.GetWaterHeight(), look);
+                scene.GetWaterHeight(), look, openSea);
 }
 
 void cGLRenderer::cState::DrawWallmarks(const cMat4& viewProjection)

@@ -9,44 +9,65 @@
 
 namespace
 {
-const char* const WATER_VERTEX = R"(#version 330 core
+// Colour and opacity by depth are worked out at the corners; a pixel only fades in from the
+// shore (depth runs linearly over a cell, as the ground does) and takes the fog of its view depth.
+// The open sea is one colour, opaque: it costs what the flat colour of a face costs (the software
+// rasteriser pays for every pixel's work).
+const char* const WATER_VERTEX = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in float aDepth;
 uniform mat4 uViewProj;
-out vec3 vWorld;
-out float vDepth;
+#ifndef OPEN
+uniform vec3 uShallow;
+uniform vec3 uDeep;
+uniform vec2 uPerDepth;   // 1 / the shore's depth, 1 / open water's
+out vec3 vColor;
+out float vOpacity;
+out float vShore;
+#endif
+#ifdef FOGGED
+out float vViewDepth;
+#endif
 void main()
 {
     gl_Position = uViewProj * vec4(aPos, 1.0);
-    vWorld = aPos;
-    vDepth = aDepth;
+#ifndef OPEN
+    float open = clamp(aDepth * uPerDepth.y, 0.0, 1.0);
+    vColor = mix(uShallow, uDeep, open);
+    vOpacity = mix(0.72, 1.0, open);
+    vShore = aDepth * uPerDepth.x;
+#endif
+#ifdef FOGGED
+    vViewDepth = gl_Position.w;
+#endif
 }
 )";
-// The ground shows through shallow water and fades out with depth; a flat view of the surface
-// mirrors the sky.
-const char* const WATER_FRAGMENT = R"(#version 330 core
-in vec3 vWorld;
-in float vDepth;
-uniform vec3 uEye;
-uniform vec3 uShallow;
+const char* const WATER_FRAGMENT = R"(
+#ifdef OPEN
 uniform vec3 uDeep;
-uniform vec3 uSky;
-uniform vec2 uDepths;     // shore, open water
-uniform vec2 uFogRange;
-uniform vec4 uFogColor;
+#else
+in vec3 vColor;
+in float vOpacity;
+in float vShore;
+#endif
+#ifdef FOGGED
+in float vViewDepth;
+uniform vec3 uFog;        // per unit of view depth, at none, the most
+uniform vec3 uFogColor;
+#endif
 out vec4 oColor;
 void main()
 {
-    float open = clamp(vDepth / uDepths.y, 0.0, 1.0);
-    vec3 toEye = uEye - vWorld;
-    float distance = length(toEye);
-    float grazing = 1.0 - abs(toEye.z) / max(distance, 0.001);
-    float mirrored = 0.6 * grazing * grazing * grazing * grazing;
-    vec3 color = mix(mix(uShallow, uDeep, open), uSky, mirrored);
-    float alpha = smoothstep(0.0, uDepths.x, vDepth) * max(mix(0.72, 0.94, open), mirrored);
-    if (uFogRange.y > uFogRange.x)
-        color = mix(color, uFogColor.rgb,
-                    clamp((distance - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0) * uFogColor.a);
+#ifdef OPEN
+    vec3 color = uDeep;
+    float alpha = 1.0;
+#else
+    vec3 color = vColor;
+    float alpha = clamp(vShore, 0.0, 1.0) * vOpacity;
+#endif
+#ifdef FOGGED
+    color = mix(color, uFogColor, clamp(vViewDepth * uFog.x + uFog.y, 0.0, uFog.z));
+#endif
     oColor = vec4(color, alpha);
 }
 )";
@@ -62,48 +83,43 @@ void PushCorner(std::vector<float>& out, float x, float y, float z, float depth)
 }
 }  // namespace
 
-void cWaterPlane::BuildMesh(const VTerrainSectorManager* terrain, int step, float height, std::vector<float>& out)
+void cWaterPlane::BuildMesh(const VTerrainSectorManager* terrain, int step, float height, std::vector<float>& out,
+                            size_t& openFirst)
 {
     out.clear();
+    openFirst = 0;
     if (!terrain || !terrain->HasGrid() || step < 1)
     {
         const float reach = BEYOND_TERRAIN;
         PushCorner(out, -reach, -reach, height, OPEN_SEA_DEPTH);
         PushCorner(out, reach, -reach, height, OPEN_SEA_DEPTH);
-        PushCorner(out, reach, reach, height, OPEN_SEA_DEPTH);
-        PushCorner(out, -reach, -reach, height, OPEN_SEA_DEPTH);
+        PushCorner(out, -reach, reach, height, OPEN_SEA_DEPTH);
+        PushCorner(out, reach, -reach, height, OPEN_SEA_DEPTH);
         PushCorner(out, reach, reach, height, OPEN_SEA_DEPTH);
         PushCorner(out, -reach, reach, height, OPEN_SEA_DEPTH);
         return;
     }
-    // The terrain mesh's corners with one more ring far outside: cell (x, y) of this grid is the
-    // mesh's cell (x - 1, y - 1), and the ring's cells are open sea.
+    // The cells of the terrain's mesh that reach below the water.
     const int countX = (terrain->GetSampleCountX() - 1) / step + 1;
     const int countY = (terrain->GetSampleCountY() - 1) / step + 1;
     const float spacing = terrain->GetSectorSize() / static_cast<float>(terrain->GetCellsPerSector()) *
                           static_cast<float>(step);
-    auto along = [spacing](float origin, int count, int i) {
-        if (i <= 0)
-            return origin - BEYOND_TERRAIN;
-        if (i > count)
-            return origin + spacing * static_cast<float>(count - 1) + BEYOND_TERRAIN;
-        return origin + spacing * static_cast<float>(i - 1);
-    };
-    auto depth = [&](int x, int y) { return height - terrain->GetSample((x - 1) * step, (y - 1) * step); };
-    for (int y = 0; y + 1 < countY + 2; ++y)
-        for (int x = 0; x + 1 < countX + 2; ++x)
+    const float west = terrain->GetOriginX();
+    const float south = terrain->GetOriginY();
+    auto depth = [&](int x, int y) { return height - terrain->GetSample(x * step, y * step); };
+    for (int y = 0; y + 1 < countY; ++y)
+        for (int x = 0; x + 1 < countX; ++x)
         {
-            const bool open = x == 0 || y == 0 || x == countX || y == countY;
-            const float d00 = open ? OPEN_SEA_DEPTH : depth(x, y);
-            const float d10 = open ? OPEN_SEA_DEPTH : depth(x + 1, y);
-            const float d01 = open ? OPEN_SEA_DEPTH : depth(x, y + 1);
-            const float d11 = open ? OPEN_SEA_DEPTH : depth(x + 1, y + 1);
+            const float d00 = depth(x, y);
+            const float d10 = depth(x + 1, y);
+            const float d01 = depth(x, y + 1);
+            const float d11 = depth(x + 1, y + 1);
             if (!(std::max({d00, d10, d01, d11}) > 0.0f))
                 continue;
-            const float x0 = along(terrain->GetOriginX(), countX, x);
-            const float x1 = along(terrain->GetOriginX(), countX, x + 1);
-            const float y0 = along(terrain->GetOriginY(), countY, y);
-            const float y1 = along(terrain->GetOriginY(), countY, y + 1);
+            const float x0 = west + spacing * static_cast<float>(x);
+            const float x1 = x0 + spacing;
+            const float y0 = south + spacing * static_cast<float>(y);
+            const float y1 = y0 + spacing;
             // Split along the same diagonal as the terrain's cells, so depth runs as the ground does.
             PushCorner(out, x0, y0, height, d00);
             PushCorner(out, x1, y0, height, d10);
@@ -112,13 +128,38 @@ void cWaterPlane::BuildMesh(const VTerrainSectorManager* terrain, int step, floa
             PushCorner(out, x1, y1, height, d11);
             PushCorner(out, x0, y1, height, d01);
         }
+    // The open sea in four broad bands around the mesh: few large faces cost the rasteriser least.
+    openFirst = out.size() / FLOATS;
+    const float east = west + spacing * static_cast<float>(countX - 1);
+    const float north = south + spacing * static_cast<float>(countY - 1);
+    const float reach = std::max(BEYOND_TERRAIN, 4.0f * std::max(east - west, north - south));
+    const float bands[4][4] = {{west - reach, south - reach, east + reach, south},
+                               {west - reach, north, east + reach, north + reach},
+                               {west - reach, south, west, north},
+                               {east, south, east + reach, north}};
+    for (const auto& band : bands)
+    {
+        PushCorner(out, band[0], band[1], height, OPEN_SEA_DEPTH);
+        PushCorner(out, band[2], band[1], height, OPEN_SEA_DEPTH);
+        PushCorner(out, band[0], band[3], height, OPEN_SEA_DEPTH);
+        PushCorner(out, band[2], band[1], height, OPEN_SEA_DEPTH);
+        PushCorner(out, band[2], band[3], height, OPEN_SEA_DEPTH);
+        PushCorner(out, band[0], band[3], height, OPEN_SEA_DEPTH);
+    }
 }
 
 bool cWaterPlane::Init(std::string& log)
 {
-    mProgram = LinkGLProgram(WATER_VERTEX, WATER_FRAGMENT, log);
-    if (!mProgram)
-        return false;
+    for (const bool open : {false, true})
+        for (const bool fogged : {false, true})
+        {
+            const std::string head = std::string("#version 330 core\n") + (open ? "#define OPEN\n" : "") +
+                                     (fogged ? "#define FOGGED\n" : "");
+            GLuint& program = mPrograms[open ? 1 : 0][fogged ? 1 : 0];
+            program = LinkGLProgram((head + WATER_VERTEX).c_str(), (head + WATER_FRAGMENT).c_str(), log);
+            if (!program)
+                return false;
+        }
     glGenVertexArrays(1, &mArray);
     glGenBuffers(1, &mBuffer);
     glBindVertexArray(mArray);
@@ -133,27 +174,34 @@ bool cWaterPlane::Init(std::string& log)
 
 void cWaterPlane::Shutdown()
 {
-    glDeleteProgram(mProgram);
+    for (auto& programs : mPrograms)
+        for (GLuint& program : programs)
+        {
+            glDeleteProgram(program);
+            program = 0;
+        }
     glDeleteBuffers(1, &mBuffer);
     glDeleteVertexArrays(1, &mArray);
-    mProgram = mBuffer = mArray = 0;
+    mBuffer = mArray = 0;
     mBuilt = false;
 }
 
 void cWaterPlane::Draw(const VTerrainSectorManager* terrain, int step, uint32_t terrainGeneration, float height,
-                       const cLook& look)
+                       const cLook& look, bool openSea)
 {
-    if (!mProgram)
+    if (!mPrograms[0][0])
         return;
     const uint64_t revision = terrain ? terrain->GetRevision() : 0;
     if (!mBuilt || terrain != mBuiltTerrain || revision != mBuiltRevision || terrainGeneration != mBuiltGeneration ||
         step != mBuiltStep || height != mBuiltHeight)
     {
-        BuildMesh(terrain, step, height, mScratch);
+        size_t openFirst = 0;
+        BuildMesh(terrain, step, height, mScratch, openFirst);
         glBindBuffer(GL_ARRAY_BUFFER, mBuffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mScratch.size() * sizeof(float)), mScratch.data(),
                      GL_STATIC_DRAW);
         mVertexCount = static_cast<GLsizei>(mScratch.size() / FLOATS);
+        mOpenFirst = static_cast<GLsizei>(openFirst);
         mBuilt = true;
         mBuiltTerrain = terrain;
         mBuiltRevision = revision;
@@ -171,21 +219,46 @@ void cWaterPlane::Draw(const VTerrainSectorManager* terrain, int step, uint32_t 
         shallow[i] = std::min(SHALLOW_RGB[i] * light, 1.0f);
         deep[i] = std::min(DEEP_RGB[i] * light, 1.0f);
     }
-    glUseProgram(mProgram);
-    glUniformMatrix4fv(glGetUniformLocation(mProgram, "uViewProj"), 1, GL_FALSE, look.mViewProjection);
-    glUniform3fv(glGetUniformLocation(mProgram, "uEye"), 1, look.mEye);
-    glUniform3fv(glGetUniformLocation(mProgram, "uShallow"), 1, shallow);
-    glUniform3fv(glGetUniformLocation(mProgram, "uDeep"), 1, deep);
-    glUniform3fv(glGetUniformLocation(mProgram, "uSky"), 1, look.mSky);
-    glUniform2f(glGetUniformLocation(mProgram, "uDepths"), SHORE_DEPTH, OPEN_DEPTH);
-    glUniform2fv(glGetUniformLocation(mProgram, "uFogRange"), 1, look.mFogRange);
-    glUniform4fv(glGetUniformLocation(mProgram, "uFogColor"), 1, look.mFogColor);
-    // Seen from above and below alike.
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Fog over view depth: none before its start, its most at its end.
+    const float fogRange = look.mFogRange[1] - look.mFogRange[0];
+    const bool fogged = fogRange > 0.0f;
+    const float fogScale = fogged ? 1.0f / fogRange : 0.0f;
+    const bool open = openSea;
+    const GLint first = open ? mOpenFirst : 0;
+    const GLsizei count = open ? mVertexCount - mOpenFirst : mOpenFirst;
+    if (count == 0)
+        return;
+    const GLuint program = mPrograms[open ? 1 : 0][fogged ? 1 : 0];
+    glUseProgram(program);
+    glUniformMatrix4fv(glGetUniformLocation(program, "uViewProj"), 1, GL_FALSE, look.mViewProjection);
+    glUniform3fv(glGetUniformLocation(program, "uDeep"), 1, deep);
+    if (!open)
+    {
+        glUniform3fv(glGetUniformLocation(program, "uShallow"), 1, shallow);
+        glUniform2f(glGetUniformLocation(program, "uPerDepth"), 1.0f / SHORE_DEPTH, 1.0f / OPEN_DEPTH);
+    }
+    if (fogged)
+    {
+        glUniform3f(glGetUniformLocation(program, "uFog"), fogScale, -look.mFogRange[0] * fogScale, look.mFogColor[3]);
+        glUniform3fv(glGetUniformLocation(program, "uFogColor"), 1, look.mFogColor);
+    }
+    glDisable(GL_CULL_FACE);   // seen from above and below alike
     glBindVertexArray(mArray);
-    glDrawArrays(GL_TRIANGLES, 0, mVertexCount);
+    if (open)
+    {
+        // Behind everything, as the sky is: drawn over the bare picture, unblended and untested.
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDrawArrays(GL_TRIANGLES, first, count);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+    }
+    else
+    {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawArrays(GL_TRIANGLES, first, count);
+        glDisable(GL_BLEND);
+    }
     glBindVertexArray(0);
-    glDisable(GL_BLEND);
 }

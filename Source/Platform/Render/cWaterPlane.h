@@ -15,8 +15,10 @@ class VTerrainSectorManager;
 class cWaterPlane
 {
 public:
-    // How far past the terrain's edges the surface reaches.
-    static constexpr float BEYOND_TERRAIN = 500000.0f;
+    // How far past the terrain's edges the surface reaches at least: beyond any view's far clip
+    // over the level (and four times the terrain's size, what its overview shows). Faces much
+    // larger than that cost the software rasteriser dearly.
+    static constexpr float BEYOND_TERRAIN = 30000.0f;
     // Depths over which the surface fades in from the shore and darkens to open water.
     static constexpr float SHORE_DEPTH = 30.0f;
     static constexpr float OPEN_DEPTH = 200.0f;
@@ -26,31 +28,33 @@ public:
     struct cLook
     {
         const float* mViewProjection = nullptr;   // column-major 4 x 4
-        float mEye[3] = {};
         float mSunLight[3] = {};   // the sun's colour times how square it falls on a level face
         float mAmbient[3] = {};
-        float mSky[3] = {};
-        float mFogRange[2] = {};   // start, end; an end not beyond the start draws no fog
-        float mFogColor[4] = {};
+            float mFogRange[2] = {};   // start, end; an end not beyond the start draws no fog
+        float mFogColor[4] = {};   // alpha: how much of the colour the far end takes
     };
 
     // False with the compiler's log; the context must be current.
     [[nodiscard]] bool Init(std::string& log);
     void Shutdown();
-    // Draws the surface at that height over the terrain (a terrain drawn from every step-th
-    // sample; none: open water all round). The mesh is made again when the terrain or the
-    // height changes. Depth tested and written, blended over what is drawn.
+    // Draws the surface at that height (a terrain drawn from every step-th sample; none: open
+    // water all round). The mesh is made again when the terrain or the height changes. The open
+    // sea is drawn first, as a backdrop that all else covers; the water over the terrain's cells
+    // after the ground, depth tested and written, blended over it.
     void Draw(const VTerrainSectorManager* terrain, int step, uint32_t terrainGeneration, float height,
-              const cLook& look);
+              const cLook& look, bool openSea);
 
-    // The triangles of the surface, FLOATS a corner.
-    static void BuildMesh(const VTerrainSectorManager* terrain, int step, float height, std::vector<float>& out);
+    // The triangles of the surface, FLOATS a corner: those over the terrain first, then the open
+    // sea's from the corner openFirst on.
+    static void BuildMesh(const VTerrainSectorManager* terrain, int step, float height, std::vector<float>& out,
+                          size_t& openFirst);
 
 private:
-    GLuint mProgram = 0;
+    GLuint mPrograms[2][2] = {};   // [open sea][fogged]
     GLuint mArray = 0;
     GLuint mBuffer = 0;
     GLsizei mVertexCount = 0;
+    GLsizei mOpenFirst = 0;
     bool mBuilt = false;
     const VTerrainSectorManager* mBuiltTerrain = nullptr;
     uint64_t mBuiltRevision = 0;
