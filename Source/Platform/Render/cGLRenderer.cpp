@@ -1112,7 +1112,8 @@ struct cGLRenderer::cState
     // Entities whose model file loaded.
     cModelRenderer mModels;
     cWaterPlane mWater;
-    void DrawWater(const cMat4& viewProjection, const VDeferredShadingDepthFog* fog, bool openSea);
+    void DrawWater(const cCamera& camera, const cMat4& viewProjection, const VDeferredShadingDepthFog* fog,
+                   bool openSea);
     void DrawPostProcessing(const VisRenderContext_cl& context, int x, int y);
 };
 
@@ -1514,7 +1515,7 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     mModels.BeginFrame(fogged, eye, mSampling);
     CollectFrameBoxes(placed, camera);
     UploadFrameFaces();
-    DrawWater(viewProjection, fogged ? fog : nullptr, true);
+    DrawWater(camera, viewProjection, fogged ? fog : nullptr, true);
     // Boxes near to far before the ground, so that pixels they hide fail the depth test before
     // they are shaded.
     DrawFrameBoxes();
@@ -1528,7 +1529,7 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
         glBindVertexArray(mTerrainArray);
         glDrawElements(GL_TRIANGLES, mTerrainIndexCount, GL_UNSIGNED_INT, nullptr);
     }
-    DrawWater(viewProjection, fogged ? fog : nullptr, false);
+    DrawWater(camera, viewProjection, fogged ? fog : nullptr, false);
     mModels.DrawSeeThrough();
 
     // Lines: the frame's debug lines and, when shown, the scene's paths.
@@ -1648,7 +1649,8 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     glDisable(GL_PROGRAM_POINT_SIZE);
 }
 
-void cGLRenderer::cState::DrawWater(const cMat4& viewProjection, const VDeferredShadingDepthFog* fog, bool openSea)
+void cGLRenderer::cState::DrawWater(const cCamera& camera, const cMat4& viewProjection,
+                                    const VDeferredShadingDepthFog* fog, bool openSea)
 {
     const VisScene_cl& scene = VisScene_cl::Get();
     if (!scene.HasWater())
@@ -1675,6 +1677,18 @@ void cGLRenderer::cState::DrawWater(const cMat4& viewProjection, const VDeferred
         look.mFogColor[2] = static_cast<float>(colour & 0xFF) / 255.0f;
         look.mFogColor[3] = static_cast<float>(colour >> 24) / 255.0f;
     }
+    look.mEye[0] = camera.mPosition.x;
+    look.mEye[1] = camera.mPosition.y;
+    look.mEye[2] = camera.mPosition.z;
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        const cVec3 ray = camera.mForward + camera.mLeft * (corner & 1 ? camera.mTanHalfX : -camera.mTanHalfX) +
+                          camera.mUp * (corner & 2 ? camera.mTanHalfY : -camera.mTanHalfY);
+        look.mCorners[corner][0] = ray.x;
+        look.mCorners[corner][1] = ray.y;
+        look.mCorners[corner][2] = ray.z;
+    }
+    look.mFar = camera.mFar;
     const VTerrainSectorManager* terrain = scene.GetTerrain();
     const bool grid = terrain && terrain->HasGrid();
     mWater.Draw(grid ? terrain : nullptr, grid ? TerrainMeshStep(*terrain) : 1, VisScene_cl::GetTerrainGeneration(),

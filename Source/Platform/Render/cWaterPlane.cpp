@@ -84,13 +84,15 @@ void PushCorner(std::vector<float>& out, float x, float y, float z, float depth)
 }  // namespace
 
 void cWaterPlane::BuildMesh(const VTerrainSectorManager* terrain, int step, float height, std::vector<float>& out,
-                            size_t& openFirst)
+                            size_t& openFirst, float (&seaBounds)[4])
 {
     out.clear();
     openFirst = 0;
     if (!terrain || !terrain->HasGrid() || step < 1)
     {
         const float reach = BEYOND_TERRAIN;
+        seaBounds[0] = seaBounds[1] = -reach;
+        seaBounds[2] = seaBounds[3] = reach;
         PushCorner(out, -reach, -reach, height, OPEN_SEA_DEPTH);
         PushCorner(out, reach, -reach, height, OPEN_SEA_DEPTH);
         PushCorner(out, -reach, reach, height, OPEN_SEA_DEPTH);
@@ -133,6 +135,10 @@ void cWaterPlane::BuildMesh(const VTerrainSectorManager* terrain, int step, floa
     const float east = west + spacing * static_cast<float>(countX - 1);
     const float north = south + spacing * static_cast<float>(countY - 1);
     const float reach = std::max(BEYOND_TERRAIN, 4.0f * std::max(east - west, north - south));
+    seaBounds[0] = west - reach;
+    seaBounds[1] = south - reach;
+    seaBounds[2] = east + reach;
+    seaBounds[3] = north + reach;
     const float bands[4][4] = {{west - reach, south - reach, east + reach, south},
                                {west - reach, north, east + reach, north + reach},
                                {west - reach, south, west, north},
@@ -146,6 +152,25 @@ void cWaterPlane::BuildMesh(const VTerrainSectorManager* terrain, int step, floa
         PushCorner(out, band[2], band[3], height, OPEN_SEA_DEPTH);
         PushCorner(out, band[0], band[3], height, OPEN_SEA_DEPTH);
     }
+}
+
+bool cWaterPlane::SeaFillsView(const cLook& look) const
+{
+    const float above = look.mEye[2] - mBuiltHeight;
+    if (!(above > 0.0f))
+        return false;
+    for (const auto& corner : look.mCorners)
+    {
+        // Where the corner's ray meets the water, within the far clip and the sea.
+        if (!(corner[2] < 0.0f))
+            return false;
+        const float depth = above / -corner[2];
+        const float x = look.mEye[0] + corner[0] * depth;
+        const float y = look.mEye[1] + corner[1] * depth;
+        if (!(depth <= look.mFar) || x < mSeaBounds[0] || y < mSeaBounds[1] || x > mSeaBounds[2] || y > mSeaBounds[3])
+            return false;
+    }
+    return true;
 }
 
 bool cWaterPlane::Init(std::string& log)
@@ -196,7 +221,7 @@ void cWaterPlane::Draw(const VTerrainSectorManager* terrain, int step, uint32_t 
         step != mBuiltStep || height != mBuiltHeight)
     {
         size_t openFirst = 0;
-        BuildMesh(terrain, step, height, mScratch, openFirst);
+        BuildMesh(terrain, step, height, mScratch, openFirst, mSeaBounds);
         glBindBuffer(GL_ARRAY_BUFFER, mBuffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mScratch.size() * sizeof(float)), mScratch.data(),
                      GL_STATIC_DRAW);
@@ -244,7 +269,16 @@ void cWaterPlane::Draw(const VTerrainSectorManager* terrain, int step, uint32_t 
     }
     glDisable(GL_CULL_FACE);   // seen from above and below alike
     glBindVertexArray(mArray);
-    if (open)
+    if (open && !fogged && SeaFillsView(look))
+    {
+        // One colour behind every pixel: the view's clear is the cheapest way to lay it.
+        GLfloat sky[4];
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, sky);
+        glClearColor(deep[0], deep[1], deep[2], 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(sky[0], sky[1], sky[2], sky[3]);
+    }
+    else if (open)
     {
         // Behind everything, as the sky is: drawn over the bare picture, unblended and untested.
         glDisable(GL_DEPTH_TEST);

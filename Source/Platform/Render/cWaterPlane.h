@@ -30,8 +30,13 @@ public:
         const float* mViewProjection = nullptr;   // column-major 4 x 4
         float mSunLight[3] = {};   // the sun's colour times how square it falls on a level face
         float mAmbient[3] = {};
-            float mFogRange[2] = {};   // start, end; an end not beyond the start draws no fog
+        float mFogRange[2] = {};   // start, end; an end not beyond the start draws no fog
         float mFogColor[4] = {};   // alpha: how much of the colour the far end takes
+        // The camera: its place, the directions through the view's four corners (one unit of
+        // view depth long) and its far clip.
+        float mEye[3] = {};
+        float mCorners[4][3] = {};
+        float mFar = 0.0f;
     };
 
     // False with the compiler's log; the context must be current.
@@ -44,12 +49,14 @@ public:
     void Draw(const VTerrainSectorManager* terrain, int step, uint32_t terrainGeneration, float height,
               const cLook& look, bool openSea);
 
+private:
     // The triangles of the surface, FLOATS a corner: those over the terrain first, then the open
     // sea's from the corner openFirst on.
     static void BuildMesh(const VTerrainSectorManager* terrain, int step, float height, std::vector<float>& out,
-                          size_t& openFirst);
+                          size_t& openFirst, float (&seaBounds)[4]);
+    // Whether the open sea (or the terrain drawn over it) lies behind every pixel of the view.
+    bool SeaFillsView(const cLook& look) const;
 
-private:
     GLuint mPrograms[2][2] = {};   // [open sea][fogged]
     GLuint mArray = 0;
     GLuint mBuffer = 0;
@@ -61,5 +68,6 @@ private:
     uint32_t mBuiltGeneration = 0;
     int mBuiltStep = 0;
     float mBuiltHeight = 0.0f;
+    float mSeaBounds[4] = {};   // west, south, east, north
     std::vector<float> mScratch;
 };
