@@ -36,6 +36,8 @@ cBenchOutpost::cBenchOutpost(const char* benchName, int width, int height)
         return;
     }
     mSceneLoadCpuMs = cpuMs() - startMs;
+    // The pond, as the game hands it over each frame.
+    MyGameManager::GlobalManager().ShowWater();
     std::string reason;
     mHost = cRenderHost::CreateOffscreen(width, height, reason);
     if (!mHost)

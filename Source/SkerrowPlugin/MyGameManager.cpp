@@ -388,6 +388,15 @@ void MyGameManager::ReadBalanceMultipliers()
             }
 }
 
+namespace
+{
+bool IsMenuState(eGameState state)
+{
+    return state == cGameState::TITLE || state == cGameState::MENU_MAIN || state == cGameState::MENU_QUICK_START ||
+           state == cGameState::MENU_STATISTICS;
+}
+}
+
 void MyGameManager::OnAfterSceneLoaded()
 {
     const bool inEditor = Vision::IsInEditor();
@@ -413,9 +422,7 @@ void MyGameManager::OnAfterSceneLoaded()
     if (!cGuiOverlay::Instance())
         new cGuiOverlay();
     // Menus fire nothing: their scenes get no pooled bullets.
-    const eGameState state = cGameState::GetCurrentGameState();
-    if (state != cGameState::TITLE && state != cGameState::MENU_MAIN && state != cGameState::MENU_QUICK_START &&
-        state != cGameState::MENU_STATISTICS)
+    if (!IsMenuState(cGameState::GetCurrentGameState()))
     {
         cBulletPoolManager::Create();
         cDebrisLimiter::Get().PreparePool();
@@ -468,6 +475,7 @@ void MyGameManager::OnSceneUnloaded()
 
 void MyGameManager::OnFrameBegin()
 {
+    ShowWater();
     if (!Vision::IsInEditor())
     {
         GetSoundManager()->Update();
@@ -477,6 +485,24 @@ void MyGameManager::OnFrameBegin()
         mSettings->Load();
     if (mTreeSettings)
         mTreeSettings->Load();
+}
+
+void MyGameManager::ShowWater() const
+{
+    // The surface is drawn at the height the rounds splash on; a menu keeps the last level's
+    // height and shows no water.
+    VisScene_cl& scene = VisScene_cl::Get();
+    const bool played = Vision::IsInEditor() || (mLevelActive && !IsMenuState(cGameState::GetCurrentGameState()));
+    if (mMission && played)
+    {
+        const float height = mMission->GetWaterHeight();
+        if (mMission->mWaterHeightValid)
+        {
+            scene.SetWater(height);
+            return;
+        }
+    }
+    scene.ClearWater();
 }
 
 void MyGameManager::OnFrameEnd()

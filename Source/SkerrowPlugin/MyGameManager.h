@@ -125,6 +125,8 @@ public:
     // z := the height; x and y stay. A non-finite answer leaves the position alone.
     void SnapToTerrain(VisVector_cl& position) const;
     void SnapToGround(VisVector_cl& position) const;
+    // Hands the mission's water to the scene the renderer draws, as every frame begins.
+    void ShowWater() const;
     // Editor drawing through the frame's debug lines; each does nothing outside the editor.
     // With follow ground, points sit on the higher of terrain and water plus the offset.
     void DrawGroundCircle(const VisVector_cl& centre, float radius, bool followGround, VColorRef color,

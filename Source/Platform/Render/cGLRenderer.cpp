@@ -3,6 +3,7 @@
 #include "Render/cSkeletonBoxes.h"
 #include "Render/cStaticMeshBoxes.h"
 #include "Render/cWallmarkQuads.h"
+#include "Render/cWaterPlane.h"
 
 #include "Render/GLProgram.h"
 #include "Render/cBitmapFont.h"
@@ -49,6 +50,7 @@ namespace
 {
 constexpr float DEG_TO_RAD = 3.14159265358979f / 180.0f;
 constexpr float SKY_RGB[3] = {0.55f, 0.68f, 0.85f};
+constexpr float AMBIENT_RGB[3] = {0.48f, 0.50f, 0.55f};
 constexpr int LIGHT_TYPE_DIRECTIONAL = 3;
 constexpr int LIGHT_TYPE_PROJECTED = 5;
 constexpr int PROJECTED_POOL_SEGMENTS = 24;
@@ -482,6 +484,16 @@ bool EndsWithNoCase(const char* text, const char* suffix)
     const size_t length = strlen(text);
     const size_t suffixLength = strlen(suffix);
     return length >= suffixLength && strcasecmp(text + length - suffixLength, suffix) == 0;
+}
+
+// A grid past the mesh's budget is drawn from every step-th sample each way.
+int TerrainMeshStep(const VTerrainSectorManager& terrain)
+{
+    const int64_t samples = int64_t(terrain.GetSampleCountX()) * int64_t(terrain.GetSampleCountY());
+    int step = 1;
+    while (samples / (int64_t(step) * step) > MAX_TERRAIN_VERTICES)
+        ++step;
+    return step;
 }
 
 cVec3 TerrainColor(float height, float low, float high)
@@ -1115,6 +1127,9 @@ struct cGLRenderer::cState
     cPostFxRenderer mPostFx;
     // Entities whose model file loaded.
     cModelRenderer mModels;
+    cWaterPlane mWater;
+    void DrawWater(const cCamera& camera, const cMat4& viewProjection, const VDeferredShadingDepthFog* fog,
+                   bool openSea);
     void DrawPostProcessing(const VisRenderContext_cl& context, int x, int y);
 };
 
@@ -1146,6 +1161,7 @@ bool cGLRenderer::Init(const char*& reason)
     mState->mOverlayProgram = LinkGLProgram(OVERLAY_VERTEX, OVERLAY_FRAGMENT, log);
     mState->mWallmarkProgram = LinkGLProgram(WALLMARK_VERTEX, WALLMARK_FRAGMENT, log);
     litCompiled = mState->mModels.Init(LIT_LIGHTING, log) && litCompiled;
+    litCompiled = mState->mWater.Init(log) && litCompiled;
     if (!litCompiled || !mState->mUnlitProgram ||
         !mState->mOverlayProgram || !mState->mWallmarkProgram)
     {
@@ -1198,6 +1214,7 @@ void cGLRenderer::Shutdown()
     }
     s.mBoxVertices.Destroy();
     s.mModels.Shutdown();
+    s.mWater.Shutdown();
     glDeleteBuffers(1, &s.mFaceIndices);
     glDeleteVertexArrays(1, &s.mBoxArray);
     glDeleteSamplers(1, &s.mSurfaceSampler);
@@ -1395,11 +1412,7 @@ GLuint cGLRenderer::cState::FindTexture(const char* fileName)
 
 void cGLRenderer::cState::BuildTerrain(const VTerrainSectorManager& terrain)
 {
-    // A grid past the mesh's budget is drawn from every step-th sample each way.
-    const int64_t samples = int64_t(terrain.GetSampleCountX()) * int64_t(terrain.GetSampleCountY());
-    int step = 1;
-    while (samples / (int64_t(step) * step) > MAX_TERRAIN_VERTICES)
-        ++step;
+    const int step = TerrainMeshStep(terrain);
     const int countX = (terrain.GetSampleCountX() - 1) / step + 1;
     const int countY = (terrain.GetSampleCountY() - 1) / step + 1;
     const float spacing = terrain.GetSectorSize() / static_cast<float>(terrain.GetCellsPerSector()) * static_cast<float>(step);
@@ -1441,7 +1454,9 @@ void cGLRenderer::cState::BuildTerrain(const VTerrainSectorManager& terrain)
             const unsigned int b = a + 1;
             const unsigned int c = a + static_cast<unsigned int>(countX);
             const unsigned int d = c + 1;
-            indices.insert(indices.end(), {a, b, d, a, d, c});
+            // Split as the physics' height field splits a cell, so the ground drawn is the
+            // ground that shots and units meet.
+            indices.insert(indices.end(), {a, b, c, b, d, c});
         }
     if (!mTerrainArray)
     {
@@ -1496,7 +1511,7 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
         glUniformMatrix4fv(glGetUniformLocation(program, "uViewProj"), 1, GL_FALSE, viewProjection.m);
         glUniform3f(glGetUniformLocation(program, "uSunDir"), sunDirection.x, sunDirection.y, sunDirection.z);
         glUniform3f(glGetUniformLocation(program, "uSunColor"), sunColor.x, sunColor.y, sunColor.z);
-        glUniform3f(glGetUniformLocation(program, "uAmbient"), 0.48f, 0.50f, 0.55f);
+        glUniform3fv(glGetUniformLocation(program, "uAmbient"), 1, AMBIENT_RGB);
         glUniform3f(glGetUniformLocation(program, "uEye"), camera.mPosition.x, camera.mPosition.y, camera.mPosition.z);
         if (fogged)
         {
@@ -1523,6 +1538,7 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     mModels.BeginFrame(fogged, eye, mSampling);
     CollectFrameBoxes(placed, camera);
     UploadFrameFaces();
+    DrawWater(camera, viewProjection, fogged ? fog : nullptr, true);
     // Boxes near to far before the ground, so that pixels they hide fail the depth test before
     // they are shaded.
     DrawFrameBoxes();
@@ -1536,6 +1552,7 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
         glBindVertexArray(mTerrainArray);
         glDrawElements(GL_TRIANGLES, mTerrainIndexCount, GL_UNSIGNED_INT, nullptr);
     }
+    DrawWater(camera, viewProjection, fogged ? fog : nullptr, false);
     mModels.DrawSeeThrough();
 
     // Lines: the frame's debug lines and, when shown, the scene's paths.
@@ -1653,6 +1670,52 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_PROGRAM_POINT_SIZE);
+}
+
+void cGLRenderer::cState::DrawWater(const cCamera& camera, const cMat4& viewProjection,
+                                    const VDeferredShadingDepthFog* fog, bool openSea)
+{
+    const VisScene_cl& scene = VisScene_cl::Get();
+    if (!scene.HasWater())
+        return;
+    cVec3 sunDirection;
+    cVec3 sunColor;
+    FindSun(sunDirection, sunColor);
+    const float square = std::max(-sunDirection.z, 0.0f);
+    cWaterPlane::cLook look;
+    look.mViewProjection = viewProjection.m;
+    const float sun[3] = {sunColor.x, sunColor.y, sunColor.z};
+    for (int i = 0; i < 3; ++i)
+    {
+        look.mSunLight[i] = sun[i] * square;
+        look.mAmbient[i] = AMBIENT_RGB[i];
+    }
+    if (fog)
+    {
+        const unsigned int colour = fog->SampleColor(1.0f);
+        look.mFogRange[0] = fog->GetStart();
+        look.mFogRange[1] = fog->GetEnd();
+        look.mFogColor[0] = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
+        look.mFogColor[1] = static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
+        look.mFogColor[2] = static_cast<float>(colour & 0xFF) / 255.0f;
+        look.mFogColor[3] = static_cast<float>(colour >> 24) / 255.0f;
+    }
+    look.mEye[0] = camera.mPosition.x;
+    look.mEye[1] = camera.mPosition.y;
+    look.mEye[2] = camera.mPosition.z;
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        const cVec3 ray = camera.mForward + camera.mLeft * (corner & 1 ? camera.mTanHalfX : -camera.mTanHalfX) +
+                          camera.mUp * (corner & 2 ? camera.mTanHalfY : -camera.mTanHalfY);
+        look.mCorners[corner][0] = ray.x;
+        look.mCorners[corner][1] = ray.y;
+        look.mCorners[corner][2] = ray.z;
+    }
+    look.mFar = camera.mFar;
+    const VTerrainSectorManager* terrain = scene.GetTerrain();
+    const bool grid = terrain && terrain->HasGrid();
+    mWater.Draw(grid ? terrain : nullptr, grid ? TerrainMeshStep(*terrain) : 1, VisScene_cl::GetTerrainGeneration(),
+                scene.GetWaterHeight(), look, openSea);
 }
 
 void cGLRenderer::cState::DrawWallmarks(const cMat4& viewProjection)

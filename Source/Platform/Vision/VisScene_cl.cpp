@@ -7,6 +7,7 @@
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisStaticMeshInstance_cl.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -77,6 +78,7 @@ void VisScene_cl::Clear()
     mHasSky = false;
     mSkyVisible = true;
     mSkyColor = 0;
+    mHasWater = false;
     ++gTerrainGeneration;
 }
 
@@ -89,7 +91,17 @@ void VisScene_cl::Swap(VisScene_cl& other)
     std::swap(mHasSky, other.mHasSky);
     std::swap(mSkyVisible, other.mSkyVisible);
     std::swap(mSkyColor, other.mSkyColor);
+    std::swap(mHasWater, other.mHasWater);
+    std::swap(mWaterHeight, other.mWaterHeight);
     ++gTerrainGeneration;
+}
+
+void VisScene_cl::SetWater(float height)
+{
+    if (!std::isfinite(height))
+        return;
+    mHasWater = true;
+    mWaterHeight = height;
 }
 
 VisStaticMeshInstance_cl* VisScene_cl::GetStaticMeshInstance(int index) const

@@ -45,6 +45,13 @@ public:
         mSkyVisible = true;
     }
 
+    // The world's water: one level surface at a height, drawn wherever the ground lies below
+    // it; a scene may have none. A height that is no number leaves the water as it was.
+    bool HasWater() const { return mHasWater; }
+    float GetWaterHeight() const { return mWaterHeight; }
+    void SetWater(float height);
+    void ClearWater() { mHasWater = false; }
+
     // The scene holds a reference to each light and path it lists.
     void AddLight(VisLightSource_cl* light);
     void AddPath(VisPath_cl* path);
@@ -59,6 +66,8 @@ private:
     bool mHasSky = false;
     bool mSkyVisible = true;
     uint32_t mSkyColor = 0;
+    bool mHasWater = false;
+    float mWaterHeight = 0.0f;
     // ---- The scene's placed static meshes, owned by the scene.
 public:
     int GetStaticMeshInstanceCount() const { return static_cast<int>(mStaticMeshes.size()); }
