@@ -164,10 +164,10 @@ TEST_F(cLevelWalk, TheOutpostLevelLoadsItsSceneEntitiesAndStartCheckpointAssets)
     const cLevelLoadingState* loading = cLevelLoadingState::Instance();
     ASSERT_NE(loading, nullptr);
     EXPECT_STREQ(cLevelLoadingState::GetLevelSceneName(), "data\\level\\outpost\\outpost");
-    // The level's ninety-four, the twelve trees its forest's record plants, and the bullets and debris
-    // entities the pools made once its scene was in.
+    // The level's ninety-five (its mission area among them), the twelve trees its forest's record
+    // plants, and the bullets and debris entities the pools made once its scene was in.
     EXPECT_EQ(CountEntitiesOfType(cBullet::GetClassTypeId()), 665);
-    EXPECT_EQ(Vision::Game().GetEntityCount(), 94 + 12 + 665 + cDebrisLimiter::POOL_SIZE);
+    EXPECT_EQ(Vision::Game().GetEntityCount(), 95 + 12 + 665 + cDebrisLimiter::POOL_SIZE);
     EXPECT_EQ(CountEntitiesOfType(cStaticBaseEntity::GetClassTypeId()), 4) << "the warehouse, the barn and the two sandbags";
     EXPECT_EQ(CountEntitiesOfType(cIndestructibleStatic::GetClassTypeId()), 3)
         << "the watchtower, the lamp post and the parked truck";
@@ -306,7 +306,7 @@ TEST_F(cLevelWalk, SinglePlayerStartsOnAKeyPressAfterTheBriefing)
     RunFrame();
     ASSERT_EQ(cGameState::GetCurrentGameState(), cGameState::PLAY);
     EXPECT_EQ(cNetworkManager::Instance()->GetState(), cNetworkManager::STATE_IN_GAME);
-    EXPECT_EQ(Vision::Game().GetEntityCount(), 94 + 12 + 665 + cDebrisLimiter::POOL_SIZE)
+    EXPECT_EQ(Vision::Game().GetEntityCount(), 95 + 12 + 665 + cDebrisLimiter::POOL_SIZE)
         << "the level and its pooled bullets and debris stay for play";
     EXPECT_EQ(MyGameManager::GlobalManager().GetMission()->GetLevelStartCount(), 1);
 }
