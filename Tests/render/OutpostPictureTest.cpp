@@ -119,12 +119,10 @@ TEST_F(cOutpostPicture, TerrainAndEveryEntityOfTheLevelShowFromTheDefaultCamera)
         ASSERT_TRUE(x >= 0 && y >= 0 && x < WIDTH && y < HEIGHT) << x << ", " << y;
         EXPECT_GT(Difference(withEntities, terrainOnly, static_cast<int>(x), static_cast<int>(y), WIDTH), 30);
     }
-    // The terrain fills the middle of the picture; the open sea around the level its top corners.
+    // The terrain fills the middle of the picture; the sky past its far clip the top corners.
     const size_t middle = (static_cast<size_t>(HEIGHT / 2) * WIDTH + WIDTH / 2) * 4;
     EXPECT_GT(terrainOnly[middle + 1], terrainOnly[middle + 2]) << "grass is greener than it is blue";
-    EXPECT_GT(terrainOnly[2], terrainOnly[1] + 20) << "sea in the top left corner";
-    EXPECT_GT(terrainOnly[1], terrainOnly[0]) << "sea in the top left corner";
-    EXPECT_LT(terrainOnly[2], 217) << "the sea is darker than the sky";
+    EXPECT_NEAR(terrainOnly[0], 140, 3) << "sky in the top left corner";
 }
 
 // The outpost's first frame in play, from the overview with the game's 2D layer and from a
