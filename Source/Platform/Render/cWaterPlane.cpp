@@ -5,6 +5,7 @@
 #include "Vision/VTerrainSectorManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -81,6 +82,29 @@ void PushCorner(std::vector<float>& out, float x, float y, float z, float depth)
 {
     out.insert(out.end(), {x, y, z, depth});
 }
+// The part of a ground triangle (x, y and the water's depth over it at each corner) that lies
+// under the water, as a fan: past the shore the surface shows nothing, and its faces would only
+// cost the rasteriser their pixels. Depth runs linearly over a flat triangle, so the cut is exact.
+void PushWetPart(std::vector<float>& out, const std::array<std::array<float, 3>, 3>& corners, float height)
+{
+    std::array<std::array<float, 3>, 4> wet;
+    size_t count = 0;
+    for (size_t i = 0; i < corners.size(); ++i)
+    {
+        const std::array<float, 3>& a = corners[i];
+        const std::array<float, 3>& b = corners[(i + 1) % corners.size()];
+        if (a[2] >= 0.0f)
+            wet[count++] = a;
+        if ((a[2] > 0.0f && b[2] < 0.0f) || (a[2] < 0.0f && b[2] > 0.0f))
+        {
+            const float t = a[2] / (a[2] - b[2]);
+            wet[count++] = {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, 0.0f};
+        }
+    }
+    for (size_t i = 1; i + 1 < count; ++i)
+        for (const size_t k : {size_t(0), i, i + 1})
+            PushCorner(out, wet[k][0], wet[k][1], height, wet[k][2]);
+}
 }  // namespace
 
 void cWaterPlane::BuildMesh(const VTerrainSectorManager* terrain, int step, float height, std::vector<float>& out,
@@ -123,12 +147,8 @@ void cWaterPlane::BuildMesh(const VTerrainSectorManager* terrain, int step, floa
             const float y0 = south + spacing * static_cast<float>(y);
             const float y1 = y0 + spacing;
             // Split along the same diagonal as the terrain's cells, so depth runs as the ground does.
-            PushCorner(out, x0, y0, height, d00);
-            PushCorner(out, x1, y0, height, d10);
-            PushCorner(out, x0, y1, height, d01);
-            PushCorner(out, x1, y0, height, d10);
-            PushCorner(out, x1, y1, height, d11);
-            PushCorner(out, x0, y1, height, d01);
+            PushWetPart(out, {{{x0, y0, d00}, {x1, y0, d10}, {x0, y1, d01}}}, height);
+            PushWetPart(out, {{{x1, y0, d10}, {x1, y1, d11}, {x0, y1, d01}}}, height);
         }
     // The open sea in four broad bands around the mesh: few large faces cost the rasteriser least.
     openFirst = out.size() / FLOATS;
