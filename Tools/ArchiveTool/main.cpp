@@ -33,12 +33,6 @@ int Usage()
     return 2;
 }
 
-// A command-line value in a message: its start, escaped.
-std::string Shown(std::string_view value)
-{
-    return VPrintableText(value, 200);
-}
-
 std::string KeyText(const cStringKey64& key)
 {
     char text[24];
@@ -98,7 +92,7 @@ int Pack(const char* folder, const char* archiveBase)
     std::error_code failure;
     if (!std::filesystem::is_directory(root, failure))
     {
-        std::fprintf(stderr, "valdrake-archive: %s is not a folder\n", Shown(folder).c_str());
+        std::fprintf(stderr, "valdrake-archive: %s is not a folder\n", VPrintableText(folder).c_str());
         return 1;
     }
     cArchiveWriter writer;
@@ -140,7 +134,7 @@ int List(const char* archiveBase, const char* namesFile)
         if (!readable)
         {
             std::fprintf(stderr, "valdrake-archive: %s: entry %s does not fit the archive's %llu bytes of data\n",
-                Shown(archiveBase).c_str(), EntryName(record, names).c_str(),
+                VPrintableText(archiveBase).c_str(), EntryName(record, names).c_str(),
                 (unsigned long long)reader.GetDataBytes());
             ++failures;
         }
@@ -173,7 +167,7 @@ int Extract(const char* archiveBase, const char* outFolder, const char* namesFil
         std::string error;
         if (!reader.Extract(record, bytes, error))
         {
-            std::fprintf(stderr, "valdrake-archive: %s: entry %s not extracted: %s\n", Shown(archiveBase).c_str(),
+            std::fprintf(stderr, "valdrake-archive: %s: entry %s not extracted: %s\n", VPrintableText(archiveBase).c_str(),
                 EntryName(record, names).c_str(), error.c_str());
             ++failures;
             continue;
@@ -187,7 +181,7 @@ int Extract(const char* archiveBase, const char* outFolder, const char* namesFil
         if (!out)
         {
             std::fprintf(stderr, "valdrake-archive: %s: entry %s not extracted: cannot write %s\n",
-                Shown(archiveBase).c_str(), EntryName(record, names).c_str(), Shown(target.string()).c_str());
+                VPrintableText(archiveBase).c_str(), EntryName(record, names).c_str(), VPrintableText(target.string()).c_str());
             ++failures;
         }
     }
@@ -208,9 +202,9 @@ int Run(int argc, char** argv)
     // One line naming what is refused, then the usage.
     const int most = std::strcmp(command, "extract") == 0 ? 5 : 4;
     if (std::strcmp(command, "pack") != 0 && std::strcmp(command, "list") != 0 && std::strcmp(command, "extract") != 0)
-        std::fprintf(stderr, "valdrake-archive: unknown command %s\n", Shown(command).c_str());
+        std::fprintf(stderr, "valdrake-archive: unknown command %s\n", VPrintableText(command).c_str());
     else if (argc > most)
-        std::fprintf(stderr, "valdrake-archive: %s: one argument too many: %s\n", command, Shown(argv[most]).c_str());
+        std::fprintf(stderr, "valdrake-archive: %s: one argument too many: %s\n", command, VPrintableText(argv[most]).c_str());
     else
         std::fprintf(stderr, "valdrake-archive: %s needs more arguments\n", command);
     return Usage();
