@@ -69,7 +69,8 @@ function(valdrake_unity_by_folder target)
             PROPERTIES UNITY_GROUP "${target}_${group}")
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src})
     endforeach()
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py
+        ${PROJECT_SOURCE_DIR}/Tools/Shared/tool_files.py)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     # A test fixture in an anonymous namespace is fine in its own file; GCC only warns about it
     # once the file is included into a batch.

@@ -9,6 +9,12 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'Tools', 'Shared'))
+from tool_files import FileRefused, read_bytes, read_text, write_bytes  # noqa: E402
+
+# No source file or list of them comes near this.
+MAX_SOURCE_BYTES = 16 * 1024 * 1024
+
 TOKEN = re.compile(r'[A-Za-z_]\w*|\S')
 SKIP = {'const', 'constexpr', 'static', 'inline', 'operator', 'return', 'sizeof', 'noexcept',
         'override', 'final', 'default', 'delete', 'decltype', 'alignof', 'typename', 'template',
@@ -49,8 +55,7 @@ def declared_name(stmt):
 
 
 def local_names(path):
-    with open(path, encoding='utf-8', errors='replace') as f:
-        text, names = strip(f.read())
+    text, names = strip(read_bytes(path, MAX_SOURCE_BYTES).decode('utf-8', errors='replace'))
     tokens = TOKEN.findall(text)
     stack = []          # one entry an open brace: 'anon', 'ns', 'type', 'enum' or 'other'
     stmt = []
@@ -110,8 +115,7 @@ def local_names(path):
 
 def main():
     size = max(1, int(sys.argv[1]))
-    with open(sys.argv[2], encoding='utf-8') as f:
-        sources = [line.strip() for line in f if line.strip()]
+    sources = [line.strip() for line in read_text(sys.argv[2], MAX_SOURCE_BYTES).splitlines() if line.strip()]
     batches = {}        # folder -> list of (set of names, list of files)
     out = []
     for src in sources:
@@ -128,9 +132,11 @@ def main():
         taken |= names
         files.append(src)
         out.append('%s|%s_%d' % (src, re.sub(r'\W', '_', os.path.basename(folder)), index))
-    with open(sys.argv[3], 'w', encoding='utf-8') as f:
-        f.write('\n'.join(out) + '\n')
+    write_bytes(sys.argv[3], ('\n'.join(out) + '\n').encode('utf-8'))
 
 
 if __name__ == '__main__':
-    main()
+    try:
+        main()
+    except FileRefused as refusal:
+        sys.exit('unity_groups.py: %s' % refusal)

@@ -1,33 +1,18 @@
 #include "cArchiveWriter.h"
 
 #include "cArchiveReader.h"
+#include "System/cReplacementFile.h"
 #include "Vision/VPrintableText.h"
 #include "core/cStringKey64.h"
 #include "core/cZipIndexRecord.h"
-
-#include "Vision/VPrintableText.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <system_error>
-
-namespace
-{
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    return bool(out);
-}
-}
 
 bool cArchiveWriter::AddEntry(const char* gamePath, const void* bytes, size_t size)
 {
@@ -117,9 +102,16 @@ bool cArchiveWriter::Write(const char* archiveBase, std::string& error) const
     const std::filesystem::path parent = std::filesystem::path(base).parent_path();
     if (!parent.empty())
         std::filesystem::create_directories(parent, failure);
-    if (!WriteWholeFile(base + ".index", mIndex) || !WriteWholeFile(base + ".data", mData))
+    // Both written whole before either is renamed into place; the data first, so the index
+    // never names bytes the data file does not yet hold.
+    cReplacementFile index;
+    cReplacementFile data;
+    const bool written = index.Open((base + ".index").c_str()) && data.Open((base + ".data").c_str()) &&
+                         index.Write(mIndex.data(), mIndex.size()) && data.Write(mData.data(), mData.size()) &&
+                         data.Commit() && index.Commit();
+    if (!written)
     {
-        error = "cannot write " + VPrintableText(base) + ".index/.data";
+        error = "cannot write " + (index.GetError().empty() ? data.GetError() : index.GetError());
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "cArchiveWriter.h"
 
 #include "System/cReadableFile.h"
+#include "System/cReplacementFile.h"
 #include "Vision/VPrintableText.h"
 #include "Vision/VisError_cl.h"
 #include "core/cStringKey64.h"
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <string_view>
@@ -175,13 +175,11 @@ int Extract(const char* archiveBase, const char* outFolder, const char* namesFil
         const std::filesystem::path target = std::filesystem::path(outFolder) / relative;
         std::error_code ignored;
         std::filesystem::create_directories(target.parent_path(), ignored);
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        out.close();
-        if (!out)
+        std::string writeError;
+        if (!cReplacementFile::WriteWhole(target.string().c_str(), bytes.data(), bytes.size(), writeError))
         {
             std::fprintf(stderr, "valdrake-archive: %s: entry %s not extracted: cannot write %s\n",
-                VPrintableText(archiveBase).c_str(), EntryName(record, names).c_str(), VPrintableText(target.string()).c_str());
+                VPrintableText(archiveBase).c_str(), EntryName(record, names).c_str(), writeError.c_str());
             ++failures;
         }
     }

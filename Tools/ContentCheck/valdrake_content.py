@@ -26,6 +26,8 @@ TREE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "Shared"))
 # Every name from the data, and every path, is quoted as the game quotes it.
 from printable_text import MAX_LINE_BYTES, printable_text as shown  # noqa: E402
+import tool_files  # noqa: E402
+from tool_files import FileRefused  # noqa: E402
 
 # Settings keys of a class group that hold a sound event name.
 EVENT_KEYS_OF_GROUPS = ("Fire1P", "Fire3P", "mHitSound_Ground", "mHitSound_Water", "mHitSound_Building",
@@ -53,26 +55,9 @@ def read_bytes(path, limit):
     """The bytes of the regular file PATH, at most LIMIT; Failure naming it for anything else. A
     pipe or a device is never opened: it could block the check or feed it without end."""
     try:
-        info = os.stat(path)
-    except (OSError, ValueError) as error:
-        raise Failure("cannot read %s: %s" % (shown(path), getattr(error, "strerror", None) or error))
-    if not stat.S_ISREG(info.st_mode):
-        raise Failure("cannot read %s: not a regular file" % shown(path))
-    if info.st_size > limit:
-        raise Failure("cannot read %s: %d bytes, more than %d" % (shown(path), info.st_size, limit))
-    try:
-        # Non-blocking, so that a file swapped for a pipe since the look above cannot hold the
-        # check; the second look refuses it.
-        descriptor = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY | os.O_CLOEXEC)
-        with os.fdopen(descriptor, "rb") as handle:
-            if not stat.S_ISREG(os.fstat(handle.fileno()).st_mode):
-                raise Failure("cannot read %s: not a regular file" % shown(path))
-            data = handle.read(limit + 1)
-    except OSError as error:
-        raise Failure("cannot read %s: %s" % (shown(path), error.strerror or error))
-    if len(data) > limit:
-        raise Failure("cannot read %s: more than %d bytes" % (shown(path), limit))
-    return data
+        return tool_files.read_bytes(path, limit)
+    except FileRefused as refusal:
+        raise Failure("cannot read %s" % refusal)
 
 
 def read_text(path, limit=MAX_FILE_BYTES):

@@ -10,8 +10,11 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "ModelTool"))
+sys.path.insert(0, os.path.join(HERE, "..", "Shared"))
 from make_models import build_part, expand, read_book, read_model  # noqa: E402
+from printable_text import printable_text  # noqa: E402
 from recipe_reader import read_shape  # noqa: E402
+from tool_files import FileRefused, write_bytes  # noqa: E402
 
 ROOT = os.path.join(HERE, "..", "..", "Data", "data")
 RECIPES = os.path.join(HERE, "..", "..", "Data", "models", "recipes.json")
@@ -630,20 +633,35 @@ PICTURES["menu/asset/loading_icons/text_background.dds"] = (256, 68, frame((0, 0
 
 
 
-def write_pictures(pictures):
-    """Writes each (width, height, paint) under ROOT, as TGA or DDS by its name's ending."""
-    for name, (width, height, paint) in pictures.items():
-        path = os.path.join(ROOT, name)
+def write_picture(name, data):
+    """DATA as the picture NAME under ROOT; 0, or 1 once a file that cannot be written is named."""
+    path = os.path.join(ROOT, name)
+    try:
         os.makedirs(os.path.dirname(path), exist_ok=True)
+        write_bytes(path, data)
+    except FileRefused as refusal:
+        print("%s: cannot write %s" % (os.path.basename(sys.argv[0]), refusal), file=sys.stderr)
+        return 1
+    except OSError as error:
+        print("%s: cannot write %s: %s" % (os.path.basename(sys.argv[0]), printable_text(path),
+                                            error.strerror or error), file=sys.stderr)
+        return 1
+    return 0
+
+
+def write_pictures(pictures):
+    """Writes each (width, height, paint) under ROOT, as TGA or DDS by its name's ending; 0, or 1
+    at the first that cannot be written."""
+    for name, (width, height, paint) in pictures.items():
         pixels = picture(width, height, paint)
         data = tga(width, height, pixels) if name.endswith(".tga") else dds(width, height, pixels)
-        with open(path, "wb") as out:
-            out.write(data)
+        if write_picture(name, data):
+            return 1
+    return 0
 
 
 def main():
-    write_pictures(PICTURES)
-    return 0
+    return write_pictures(PICTURES)
 
 
 if __name__ == "__main__":

@@ -7,7 +7,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_gui_textures import ROOT, dds, frame, disc, picture  # noqa: E402
+from make_gui_textures import write_pictures, frame, disc  # noqa: E402
 
 CLEAR = (0, 0, 0, 0)
 WHITE = (255, 255, 255, 255)
@@ -223,12 +223,7 @@ for level in range(17):
 
 
 def main():
-    for name, (width, height, paint) in PICTURES.items():
-        path = os.path.join(ROOT, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as out:
-            out.write(dds(width, height, picture(width, height, paint)))
-    return 0
+    return write_pictures(PICTURES)
 
 
 if __name__ == "__main__":

@@ -13,7 +13,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.join(HERE, "..", "..")
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "Tests", "Support"))
-from make_gui_textures import ROOT, dds  # noqa: E402
+from make_gui_textures import dds, write_picture  # noqa: E402
 from screen_picture import read_png  # noqa: E402
 
 PICTURE = "menu/asset/loading/outpost.dds"
@@ -47,10 +47,7 @@ def main():
         return 2
     with tempfile.TemporaryDirectory() as folder:
         rows = picture_rows(sys.argv[1], folder)
-    path = os.path.join(ROOT, PICTURE)
-    with open(path, "wb") as out:
-        out.write(dds(WIDTH, HEIGHT, [pixel for row in rows for pixel in row]))
-    return 0
+    return write_picture(PICTURE, dds(WIDTH, HEIGHT, [pixel for row in rows for pixel in row]))
 
 
 if __name__ == "__main__":

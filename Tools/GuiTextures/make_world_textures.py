@@ -7,7 +7,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_gui_textures import ROOT, dds, picture  # noqa: E402
+from make_gui_textures import write_pictures  # noqa: E402
 
 CLEAR = (0, 0, 0, 0)
 CABLE = (38, 38, 42)
@@ -80,12 +80,7 @@ for name in ("apache_rotor1_fix", "apache_rotor2_fix", "blackhawk_rotor1_fix", "
     PICTURES[HELI + name + ".dds"] = (128, 128, rotor_disc())
 
 def main():
-    for name, (width, height, paint) in PICTURES.items():
-        path = os.path.join(ROOT, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as out:
-            out.write(dds(width, height, picture(width, height, paint)))
-    return 0
+    return write_pictures(PICTURES)
 
 
 if __name__ == "__main__":

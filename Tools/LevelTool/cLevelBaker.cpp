@@ -8,6 +8,7 @@
 #include "render/cWireNode.h"
 
 #include "Physics/vPhysXModule.h"
+#include "System/cReadableFile.h"
 #include "Vision/IVFileOutStream.h"
 #include "Vision/VArchive.h"
 #include "Vision/VDiskFileStreamManager.h"
@@ -27,13 +28,11 @@
 #include <cctype>
 #include <climits>
 #include <cstdarg>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace
 {
-constexpr uintmax_t MAX_SCENE_BYTES = 64 * 1024 * 1024;
+constexpr uint64_t MAX_SCENE_BYTES = 64 * 1024 * 1024;
 
 std::string Lower(std::string text)
 {
@@ -225,12 +224,10 @@ bool cLevelBaker::ResolveRecord(const std::string& gamePath, std::filesystem::pa
 
 bool cLevelBaker::ReadRecordNames()
 {
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(mScene, error);
-    if (error || size > MAX_SCENE_BYTES)
-        return Fail("%s: the scene cannot be read", VPrintableText(mScene.string()).c_str());
-    std::ifstream in(mScene, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    cReadableFile in;
+    std::vector<char> text;
+    if (!in.Open(mScene.string().c_str()) || !in.ReadAll(text, MAX_SCENE_BYTES))
+        return Fail("the scene cannot be read: %s", in.GetError().c_str());
     // The scene loader reads the same file next and says what is wrong with it; here a scene
     // it would refuse (nested too deep, not JSON) simply has no records.
     nlohmann::json scene;

@@ -15,6 +15,8 @@ public:
     static constexpr int LANGUAGE_COUNT = 2;
     // The game reads no table larger than this; the tool writes none.
     static constexpr size_t MAX_TABLE_BYTES = 16 * 1024 * 1024;
+    // A list past this makes a table past the game's (UTF-16 takes at least two thirds of UTF-8's bytes).
+    static constexpr size_t MAX_SOURCE_BYTES = MAX_TABLE_BYTES * 3 / 2;
 
     // False, with the reason in `error`, for an unknown or repeated key, a bad UTF-8
     // sequence, a text the game would cut (a carriage return or a NUL in it) or a line with

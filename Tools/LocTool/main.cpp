@@ -1,13 +1,14 @@
 // valdrake-loc SOURCE OUTPUT: writes the localisation table from our UTF-8 text list.
 #include "cLocWriter.h"
 
+#include "System/cReadableFile.h"
+#include "System/cReplacementFile.h"
 #include "Vision/VPrintableText.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -20,14 +21,14 @@ int main(int argc, char** argv)
     }
     // The arguments as messages repeat them: their start, escaped.
     const std::string sourceShown = VPrintableText(argv[1]);
-    const std::string outputShown = VPrintableText(argv[2]);
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in)
+    cReadableFile in;
+    std::vector<char> text;
+    if (!in.Open(argv[1]) || !in.ReadAll(text, cLocWriter::MAX_SOURCE_BYTES))
     {
-        std::fprintf(stderr, "valdrake-loc: cannot read %s\n", sourceShown.c_str());
+        std::fprintf(stderr, "valdrake-loc: cannot read %s\n", in.GetError().c_str());
         return 1;
     }
-    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string source(text.begin(), text.end());
     auto writer = std::make_unique<cLocWriter>();
     std::string error;
     if (!writer->ReadSource(source, error))
@@ -46,20 +47,9 @@ int main(int argc, char** argv)
     std::error_code ignored;
     if (output.has_parent_path())
         std::filesystem::create_directories(output.parent_path(), ignored);
-    const std::filesystem::path temporary = output.string() + ".tmp";
+    if (!cReplacementFile::WriteWhole(argv[2], bytes.data(), bytes.size(), error))
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out)
-        {
-            std::fprintf(stderr, "valdrake-loc: cannot write %s.tmp\n", outputShown.c_str());
-            return 1;
-        }
-    }
-    std::filesystem::rename(temporary, output, ignored);
-    if (ignored)
-    {
-        std::fprintf(stderr, "valdrake-loc: cannot replace %s\n", outputShown.c_str());
+        std::fprintf(stderr, "valdrake-loc: cannot write %s\n", error.c_str());
         return 1;
     }
     return 0;

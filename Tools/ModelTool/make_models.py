@@ -23,6 +23,7 @@ import sys
 from recipe_reader import (LimitError, RecipeError, MAX_TOTAL_BYTES, MAX_FILE_BYTES, READ_TIMES_FILE_BYTES,
                            expand, read_book, read_model, shown)
 from printable_text import MAX_LINE_BYTES, printable_text  # found where recipe_reader looks
+from tool_files import FileRefused, FileTooLarge, read_bytes, write_bytes
 
 FLOAT, UNSIGNED_BYTE, UNSIGNED_SHORT = 5126, 5121, 5123
 ARRAY_BUFFER, ELEMENT_ARRAY_BUFFER = 34962, 34963
@@ -371,17 +372,25 @@ def make_models(recipes):
     return made
 
 
+def holds(path, data):
+    """Whether the file PATH holds DATA already: a model left as it stands need not be packed
+    again. A pipe or a folder in its place is refused."""
+    try:
+        return read_bytes(path, len(data)) == data
+    except FileTooLarge:
+        return False
+    except FileRefused as refusal:
+        if isinstance(refusal.__cause__, FileNotFoundError):
+            return False
+        raise
+
+
 def write_models(made, folder):
     for name, data in made.items():
         path = os.path.join(folder, *name.split("/")) + ".glb"
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        old = None
-        if os.path.exists(path):
-            with open(path, "rb") as f:
-                old = f.read()
-        if old != data:
-            with open(path, "wb") as f:
-                f.write(data)
+        if not holds(path, data):
+            write_bytes(path, data)
 
 
 def say(text):
@@ -401,8 +410,10 @@ def main(argv):
         made = make_models(recipes)
         write_models(made, folder)
         if len(argv) == 4:
-            with open(argv[3], "w", encoding="utf-8") as f:
-                f.write("%d models, %d bytes\n" % (len(made), sum(len(data) for data in made.values())))
+            write_bytes(argv[3], b"%d models, %d bytes\n" % (len(made), sum(len(data) for data in made.values())))
+    except FileRefused as error:
+        say(str(error))
+        return 1
     except LimitError as error:
         say("%s: %s" % (shown_recipes, error))
         return 2

@@ -14,6 +14,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Shared"))
 # A name from the recipes is quoted in a message as the game quotes it.
 from printable_text import printable_text  # noqa: E402
+from tool_files import FileTooLarge, read_bytes  # noqa: E402
 
 MAX_RECIPE_BYTES = 2 * 1024 * 1024
 MAX_DEPTH = 64
@@ -85,9 +86,9 @@ def whole_or_float(text):
 
 
 def read_book(path):
-    with open(path, "rb") as f:
-        data = f.read(MAX_RECIPE_BYTES + 1)
-    if len(data) > MAX_RECIPE_BYTES:
+    try:
+        data = read_bytes(path, MAX_RECIPE_BYTES)
+    except FileTooLarge:
         raise LimitError("over the %d bytes a recipe file may take" % MAX_RECIPE_BYTES)
     text = data.decode("utf-8")
     check_depth(text)

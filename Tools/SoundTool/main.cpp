@@ -1,6 +1,8 @@
 // Makes the game's sound files from the JSON recipes: valdrake-sound RECIPES OUTDIR [STAMP].
 // Each entry of the recipe file names a file below OUTDIR and the recipe that makes it.
 #include "Sound/cSoundRecipe.h"
+#include "System/cReadableFile.h"
+#include "System/cReplacementFile.h"
 #include "Vision/VJsonFile.h"
 #include "Vision/VPrintableText.h"
 
@@ -8,9 +10,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
+
+namespace
+{
+// The whole sample set's recipes take a few kilobytes.
+constexpr uint64_t MAX_RECIPE_FILE_BYTES = 16 * 1024 * 1024;
+}
 
 int main(int argc, char** argv)
 {
@@ -23,18 +30,17 @@ int main(int argc, char** argv)
     }
     // Arguments repeated in messages: their start, escaped.
     const std::string recipesShown = VPrintableText(argv[1]);
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in)
+    cReadableFile in;
+    std::vector<char> text;
+    if (!in.Open(argv[1]) || !in.ReadAll(text, MAX_RECIPE_FILE_BYTES))
     {
-        std::fprintf(stderr, "%s: cannot be read\n", recipesShown.c_str());
+        std::fprintf(stderr, "%s\n", in.GetError().c_str());
         return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string source = text.str();
+    const std::string source(text.begin(), text.end());
     nlohmann::json recipes;
     std::string error;
-    if (!in || !VJsonFile::Parse(source.data(), source.size(), recipes, error) || !recipes.is_object())
+    if (!VJsonFile::Parse(source.data(), source.size(), recipes, error) || !recipes.is_object())
     {
         std::fprintf(stderr, "%s: %s\n", recipesShown.c_str(),
                      error.empty() ? "not an object of recipes" : error.c_str());
@@ -62,11 +68,10 @@ int main(int argc, char** argv)
     }
     if (argc > 3)
     {
-        std::ofstream stamp(argv[3]);
-        stamp << made << " sounds\n";
-        if (!stamp)
+        const std::string stamp = std::to_string(made) + " sounds\n";
+        if (!cReplacementFile::WriteWhole(argv[3], stamp.data(), stamp.size(), error))
         {
-            std::fprintf(stderr, "%s: cannot be written\n", VPrintableText(argv[3]).c_str());
+            std::fprintf(stderr, "cannot write %s\n", error.c_str());
             return 1;
         }
     }

@@ -3,10 +3,14 @@
 // finished batch of PROGRAM saw it pass or skip; otherwise runs PROGRAM ARGS in its place, so
 // the test runs alone with its own output. Every test starts this, so it stays small and quick:
 // the same check in Python cost a tenth of a second of processor time a test.
+#include "System/cReadableFile.h"
+#include "Vision/VPrintableText.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +22,11 @@ namespace
 constexpr const char* PASSED = "[       OK ] ";
 constexpr const char* SKIPPED = "[  SKIPPED ] ";
 constexpr const char* LEAK_REPORT = "LeakSanitizer";
+// A log is read in steps; of a line only its start tells a verdict.
+constexpr size_t LOG_STEP_BYTES = 64 * 1024;
+constexpr size_t MAX_LINE_BYTES = 4096;
+// Far past any batch's output; a larger log is no batch's and is not read.
+constexpr uint64_t MAX_LOG_BYTES = uint64_t(1) << 30;
 
 bool ModifiedAt(const std::string& path, struct timespec& when)
 {
@@ -62,6 +71,39 @@ std::vector<std::string> FinishedLogs(const std::string& results, const std::str
     return logs;
 }
 
+// Calls `onLine` with each line of `file` (no more than its first MAX_LINE_BYTES) up to the size
+// the file had when it was opened, until `onLine` answers false. False when a read fails.
+template <class tOnLine>
+bool EachLine(cReadableFile& file, tOnLine onLine)
+{
+    std::string line;
+    std::vector<char> step(LOG_STEP_BYTES);
+    for (uint64_t at = 0; at < file.GetSize();)
+    {
+        uint64_t got = 0;
+        if (!file.ReadAt(at, step.data(), std::min<uint64_t>(step.size(), file.GetSize() - at), got))
+            return false;
+        if (got == 0)
+            break;
+        at += got;
+        for (const char* from = step.data(); from < step.data() + got;)
+        {
+            const char* end = static_cast<const char*>(std::memchr(from, '\n', size_t(step.data() + got - from)));
+            const char* stop = end ? end : step.data() + got;
+            line.append(from, std::min(size_t(stop - from), MAX_LINE_BYTES - line.size()));
+            from = stop + (end ? 1 : 0);
+            if (!end)
+                break;
+            if (!onLine(line))
+                return true;
+            line.clear();
+        }
+    }
+    if (!line.empty())
+        (void)onLine(line);
+    return true;
+}
+
 // The mark a trusted batch printed at the test's end, or nullptr.
 const char* BatchVerdict(const std::string& results, const std::string& program, const std::string& test)
 {
@@ -69,28 +111,30 @@ const char* BatchVerdict(const std::string& results, const std::string& program,
     const std::string skipped = SKIPPED + test + " (";
     for (const std::string& path : FinishedLogs(results, program))
     {
-        FILE* log = std::fopen(path.c_str(), "r");
-        if (!log)
-            continue;
+        cReadableFile log;
         const char* verdict = nullptr;
-        char* line = nullptr;
-        size_t capacity = 0;
-        while (getline(&line, &capacity, log) > 0)
+        const auto judge = [&](const std::string& line)
         {
             // A leak is only found at exit and cannot be pinned on one test.
-            if (std::strstr(line, LEAK_REPORT))
+            if (line.find(LEAK_REPORT) != std::string::npos)
             {
                 verdict = nullptr;
-                break;
+                return false;
             }
-            if (!verdict && std::strncmp(line, passed.c_str(), passed.size()) == 0)
+            if (!verdict && line.compare(0, passed.size(), passed) == 0)
                 verdict = PASSED;
-            else if (!verdict && std::strncmp(line, skipped.c_str(), skipped.size()) == 0)
+            else if (!verdict && line.compare(0, skipped.size(), skipped) == 0)
                 verdict = SKIPPED;
-        }
-        std::free(line);
-        std::fclose(log);
-        if (verdict)
+            return true;
+        };
+        // A log that cannot be read gives no verdict: the test runs alone.
+        if (log.Open(path.c_str()) && log.GetSize() > MAX_LOG_BYTES)
+            std::fprintf(stderr, "valdrake-test-verdict: %s: %llu bytes, more than the %llu a batch's log holds\n",
+                         VPrintableText(path).c_str(), (unsigned long long)log.GetSize(),
+                         (unsigned long long)MAX_LOG_BYTES);
+        else if (!log.IsOpen() || !EachLine(log, judge))
+            std::fprintf(stderr, "valdrake-test-verdict: %s\n", log.GetError().c_str());
+        else if (verdict)
             return verdict;
     }
     return nullptr;

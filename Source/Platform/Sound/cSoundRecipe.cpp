@@ -1,6 +1,7 @@
 #include "Sound/cSoundRecipe.h"
 
 #include "Sound/cSoundSystem.h"
+#include "System/cReplacementFile.h"
 #include "Vision/VJsonFile.h"
 #include "Vision/VPrintableText.h"
 
@@ -101,17 +102,30 @@ bool cSoundRecipe::Write(const std::string& recipeJson, const std::string& outpu
     info.samplerate = SOUND_SAMPLE_RATE;
     info.channels = channels;
     info.format = ogg ? (SF_FORMAT_OGG | SF_FORMAT_VORBIS) : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    SNDFILE* file = sf_open(outputPath.c_str(), SFM_WRITE, &info);
+    // Written beside the target and renamed over it when whole: no link or pipe at the name is
+    // written through.
+    cReplacementFile out;
+    if (!out.Open(outputPath.c_str()))
+    {
+        error = "cannot write " + out.GetError();
+        return false;
+    }
+    SNDFILE* file = sf_open_fd(out.GetDescriptor(), SFM_WRITE, &info, SF_FALSE);
     if (!file)
     {
         error = "cannot write " + VPrintableText(outputPath) + ": " + sf_strerror(nullptr);
         return false;
     }
     const sf_count_t written = sf_writef_float(file, mix.data(), frames);
-    sf_close(file);
-    if (written != frames)
+    const bool closed = sf_close(file) == 0;
+    if (written != frames || !closed)
     {
         error = "short write to " + VPrintableText(outputPath);
+        return false;
+    }
+    if (!out.Commit())
+    {
+        error = "cannot write " + out.GetError();
         return false;
     }
     return true;

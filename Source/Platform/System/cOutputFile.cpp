@@ -14,9 +14,9 @@
 namespace
 {
 std::atomic<int> gLostCount{0};
+}
 
-// Why an open of `path` for writing failed with `error`, in the player's words.
-std::string DescribeOpenError(const char* path, int error)
+std::string cOutputFile::DescribeOpenError(const char* path, int error)
 {
     struct stat info;
     if ((error == ENXIO || error == EISDIR) && stat(path, &info) == 0 && !S_ISREG(info.st_mode))
@@ -26,7 +26,6 @@ std::string DescribeOpenError(const char* path, int error)
     if (error == ENOTDIR)
         return "a part of its path is not a folder";
     return std::strerror(error);
-}
 }
 
 int cOutputFile::OpenDescriptor(const char* path, std::string& reason, bool append)

@@ -21,6 +21,8 @@ public:
     // For writers that rename a finished file into place: false with `reason` (a text that
     // lives as long as the program) when something other than a regular file holds the name.
     [[nodiscard]] static bool MayReplace(const char* path, const char*& reason);
+    // Why an open of `path` for writing failed with `error`, in the player's words.
+    static std::string DescribeOpenError(const char* path, int error);
 
     // "ValdrakeGame: <what> <path> could not be written: <reason>" on stderr; the run counts it.
     static void ReportLost(const char* what, const char* path, const char* reason);

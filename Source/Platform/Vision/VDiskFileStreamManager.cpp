@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "Vision/VisError_cl.h"
 #include "System/cOutputFile.h"
 #include "System/cReadableFile.h"
+#include "System/cReplacementFile.h"
 #include "Vision/VPrintableText.h"
 
 namespace
@@ -209,26 +211,31 @@ private:
     bool mCutShort = false;   // the file ended early: reads give nothing until a seek
 };
 
-// Replacing writes go to a temporary file in the same folder, which is synced
-// and renamed over the target on Close: a crash or a full disk leaves the old
-// file whole. Appending writes go to the file itself.
+// Replacing writes go through a cReplacementFile: a crash or a full disk leaves the old file
+// whole. Appending writes go to the file itself.
 class VDiskOutStream final : public IVFileOutStream
 {
 public:
-    VDiskOutStream(const char* name, int fd, std::string targetPath, std::string tempPath)
-        : mName(name), mFd(fd), mTargetPath(std::move(targetPath)), mTempPath(std::move(tempPath)) {}
+    VDiskOutStream(const char* name, int appendFd) : mName(name), mAppendFd(appendFd) {}
+    VDiskOutStream(const char* name, std::unique_ptr<cReplacementFile> replacement)
+        : mName(name), mReplacement(std::move(replacement)) {}
 
     ~VDiskOutStream() override { Finish(); }
 
     int Write(const void* buffer, int byteCount) override
     {
-        if (mFailed || mFd < 0 || !buffer || byteCount <= 0)
+        if (mFailed || !IsOpen() || !buffer || byteCount <= 0)
             return 0;
+        if (mReplacement)
+        {
+            mFailed = !mReplacement->Write(buffer, static_cast<size_t>(byteCount));
+            return mFailed ? 0 : byteCount;
+        }
         const char* bytes = static_cast<const char*>(buffer);
         int written = 0;
         while (written < byteCount)
         {
-            const ssize_t result = ::write(mFd, bytes + written, static_cast<size_t>(byteCount - written));
+            const ssize_t result = ::write(mAppendFd, bytes + written, static_cast<size_t>(byteCount - written));
             if (result < 0 && errno == EINTR)
                 continue;
             if (result <= 0)
@@ -241,7 +248,7 @@ public:
         return written;
     }
 
-    bool Flush() override { return !mFailed && mFd >= 0; }
+    bool Flush() override { return !mFailed && IsOpen(); }
     const char* GetFileName() const override { return mName.c_str(); }
 
     bool Close() override
@@ -252,46 +259,32 @@ public:
     }
 
 private:
+    bool IsOpen() const { return mAppendFd >= 0 || (mReplacement && mReplacement->GetDescriptor() >= 0); }
+
     bool Finish()
     {
-        if (mFd < 0)
+        if (!IsOpen())
             return mComplete;
         bool ok = !mFailed;
-        if (mTempPath.empty())
+        if (mReplacement)
         {
-            ok = (::close(mFd) == 0) && ok;
+            if (ok)
+                ok = mReplacement->Commit();
+            else
+                mReplacement->Abandon();
         }
         else
         {
-            ok = ok && ::fsync(mFd) == 0;
-            ok = (::close(mFd) == 0) && ok;
-            ok = ok && std::rename(mTempPath.c_str(), mTargetPath.c_str()) == 0;
-            if (ok)
-                SyncParentDirectory();
-            else
-                ::unlink(mTempPath.c_str());
+            ok = (::close(mAppendFd) == 0) && ok;
+            mAppendFd = -1;
         }
-        mFd = -1;
         mComplete = ok;
         return ok;
     }
 
-    // The rename itself must reach the disk, or a crash could bring back the old file.
-    void SyncParentDirectory() const
-    {
-        const size_t slash = mTargetPath.rfind('/');
-        const std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : mTargetPath.substr(0, slash));
-        const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return;
-        ::fsync(fd);
-        ::close(fd);
-    }
-
     std::string mName;
-    int mFd;
-    std::string mTargetPath;
-    std::string mTempPath;        // empty when appending
+    int mAppendFd = -1;
+    std::unique_ptr<cReplacementFile> mReplacement;   // null when appending
     bool mFailed = false;
     bool mComplete = false;
 };
@@ -315,33 +308,25 @@ IVFileInStream* OpenForReading(const char* name, const std::string& diskPath)
 
 IVFileOutStream* OpenForWriting(const char* name, const std::string& diskPath, bool append)
 {
-    int fd = -1;
-    std::string tempPath;
+    IVFileOutStream* stream = nullptr;
     if (append)
     {
         std::string reason;
-        fd = cOutputFile::OpenDescriptor(diskPath.c_str(), reason, true);
+        const int fd = cOutputFile::OpenDescriptor(diskPath.c_str(), reason, true);
         if (fd < 0)
+        {
             VisError_cl::Get().Warning("File '%s' not written: %s", VPrintableText(name).c_str(), reason.c_str());
+            return nullptr;
+        }
+        stream = new VDiskOutStream(name, fd);
     }
     else
     {
-        struct stat existing;
-        const bool replacesFile = stat(diskPath.c_str(), &existing) == 0;
-        if (replacesFile && !S_ISREG(existing.st_mode))
-            return nullptr;  // a folder or device is never replaced by a file
-        std::string pattern = diskPath + ".tmpXXXXXX";
-        fd = mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd >= 0)
-        {
-            tempPath = pattern;
-            // mkostemp makes 0600; the saved file keeps the mode of the one it replaces.
-            fchmod(fd, replacesFile ? (existing.st_mode & 07777) : 0644);
-        }
+        auto replacement = std::make_unique<cReplacementFile>();
+        if (!replacement->Open(diskPath.c_str()))
+            return nullptr;
+        stream = new VDiskOutStream(name, std::move(replacement));
     }
-    if (fd < 0)
-        return nullptr;
-    IVFileOutStream* stream = new VDiskOutStream(name, fd, diskPath, tempPath);
     stream->AddRef();
     return stream;
 }
