@@ -68,12 +68,16 @@ bool cReplacementFile::Open(const char* targetPath)
     return true;
 }
 
-bool cReplacementFile::Write(const void* bytes, size_t count)
+bool cReplacementFile::Write(const void* bytes, size_t count, size_t* countWritten)
 {
-    if (mFd < 0 || mFailed)
-        return mFd >= 0 ? false : Fail("not open for writing");
-    const char* from = static_cast<const char*>(bytes);
     size_t written = 0;
+    if (countWritten)
+        *countWritten = 0;
+    if (mFailed)
+        return false;
+    if (mFd < 0)
+        return Fail("not open for writing");
+    const char* from = static_cast<const char*>(bytes);
     while (written < count)
     {
         const ssize_t result = ::write(mFd, from + written, count - written);
@@ -82,19 +86,21 @@ bool cReplacementFile::Write(const void* bytes, size_t count)
         if (result <= 0)
             return Fail(result < 0 ? std::strerror(errno) : "nothing more could be written");
         written += size_t(result);
+        if (countWritten)
+            *countWritten = written;
     }
     return true;
 }
 
 bool cReplacementFile::Commit()
 {
-    if (mFd < 0)
-        return mFailed ? false : Fail("not open for writing");
     if (mFailed)
     {
         Abandon();
         return false;
     }
+    if (mFd < 0)
+        return Fail("not open for writing");
     const bool synced = ::fsync(mFd) == 0;
     const int syncError = errno;
     const bool closed = ::close(mFd) == 0;

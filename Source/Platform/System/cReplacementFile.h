@@ -20,8 +20,9 @@ public:
 
     // False with GetError() naming the target and the reason.
     [[nodiscard]] bool Open(const char* targetPath);
-    // Every byte, or false with GetError().
-    [[nodiscard]] bool Write(const void* bytes, size_t count);
+    // Every byte, or false with GetError() (and `countWritten`, when given, says how many went).
+    // After a failure nothing more is written and Commit fails.
+    [[nodiscard]] bool Write(const void* bytes, size_t count, size_t* countWritten = nullptr);
     // Synced, closed and renamed over the target; false (the target untouched) with GetError().
     [[nodiscard]] bool Commit();
     // Drops what was written; the target keeps its old bytes.

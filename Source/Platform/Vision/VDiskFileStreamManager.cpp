@@ -228,8 +228,9 @@ public:
             return 0;
         if (mReplacement)
         {
-            mFailed = !mReplacement->Write(buffer, static_cast<size_t>(byteCount));
-            return mFailed ? 0 : byteCount;
+            size_t written = 0;
+            mFailed = !mReplacement->Write(buffer, static_cast<size_t>(byteCount), &written);
+            return static_cast<int>(written);
         }
         const char* bytes = static_cast<const char*>(buffer);
         int written = 0;
