@@ -116,6 +116,9 @@ bool cLevelBaker::FindFolders()
 {
     std::error_code error;
     const std::filesystem::path scene = std::filesystem::weakly_canonical(mScene, error);
+    // What stands in the scene's place is said in the reader's words: missing, a pipe, a folder.
+    if (cReadableFile probe; !probe.Open(mScene.string().c_str()))
+        return Fail("the scene cannot be read: %s", probe.GetError().c_str());
     if (error || !std::filesystem::is_regular_file(scene, error))
         return Fail("%s: no such scene file", VPrintableText(mScene.string()).c_str());
     // The level folder holds data/level/<name>/; the scene's game path starts at "data".
