@@ -255,7 +255,8 @@ def run(command):
     started = time.monotonic()
     try:
         result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                timeout=TIMEOUT_SECONDS, preexec_fn=bound)
+                                timeout=TIMEOUT_SECONDS, preexec_fn=bound,
+                                env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1"))
     except subprocess.TimeoutExpired:
         return None, b"", "still running after %d s" % TIMEOUT_SECONDS
     return result, result.stderr, "%.1f s" % (time.monotonic() - started)
