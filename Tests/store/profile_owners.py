@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """A profile that belongs to a user is never moved to another. Two real players in one data folder:
-the first sets an option, then the second, whose name spells the file the first one's profile is
+the first one's profile holds a setting of theirs, then the second, whose name spells the file it is
 named after (the id the store made, an id from the environment, one past the signed range), starts
 for the first time. The second begins from the defaults and is told in one line; the first's profile
 stays as it was and the first's next start finds it. An old profile that is certainly its user's (a
@@ -61,7 +61,7 @@ class Folder:
 
 
 def first_player(folder, user_id):
-    """The first player's one profile, with an option set: its file name."""
+    """The first player's one profile, holding a music volume of theirs: its file name."""
     folder.play("alpha", user_id)
     (own,) = folder.profiles()
     set_music(folder.path(own), SET_MUSIC)
