@@ -812,12 +812,13 @@ bool MyGameManager::CheckCommandLine(const char* commandLine, const char* playLe
     // A name plays only when its scene is in the game's folder: the table's rows for levels not
     // shipped load nothing and would leave the player at an empty sky.
     bool playable[cLevelTable::MAX_LEVELS] = {};
+    std::string unusable[cLevelTable::MAX_LEVELS];
     VString levels;
     for (int row = 0; row < GetLevelCount() && row < cLevelTable::MAX_LEVELS; ++row)
     {
         const cLevelInfo* level = GetLevelInfo(row);
         const std::string scene = std::string(level->mScenePath) + ".vscene";
-        playable[row] = cLevelArchiveList::IsSceneShipped(gameFolder, scene.c_str());
+        playable[row] = cLevelArchiveList::IsSceneShipped(gameFolder, scene.c_str(), &unusable[row]);
         if (!playable[row])
             continue;
         if (!levels.IsEmpty())
@@ -829,7 +830,11 @@ bool MyGameManager::CheckCommandLine(const char* commandLine, const char* playLe
         return row >= 0 && row < cLevelTable::MAX_LEVELS && playable[row];
     };
     const auto refuseName = [&](const std::string& name) {
-        if (levels.IsEmpty())
+        const int row = cLevelTable::FindLevel(name.c_str());
+        if (row >= 0 && row < cLevelTable::MAX_LEVELS && !unusable[row].empty())
+            outRefusal.Format("level %s cannot be played: %s", VPrintableText(name, SHOWN_WORD_BYTES).c_str(),
+                              unusable[row].c_str());
+        else if (levels.IsEmpty())
             outRefusal.Format("no level is named %s (the game's folder holds no level)",
                               VPrintableText(name, SHOWN_WORD_BYTES).c_str());
         else

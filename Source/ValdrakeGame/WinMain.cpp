@@ -268,6 +268,9 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
         fprintf(stderr, "ValdrakeGame: %s\n", networkFailure.c_str());
     else if (!hostWithoutLevel && plugin.PrintNetworkReport)
         plugin.PrintNetworkReport();
+    const std::string levelFailure = plugin.GetLevelLoadFailure ? plugin.GetLevelLoadFailure() : "";
+    if (!levelFailure.empty())
+        fprintf(stderr, "ValdrakeGame: %s\n", levelFailure.c_str());
     if (outSummary)
     {
         outSummary->mFixedSteps = app->GetFixedStepsRun();
@@ -293,5 +296,5 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
     const int outputsLost = cOutputFile::GetLostCount();
     if (outSummary)
         outSummary->mOutputsLost = outputsLost;
-    return outputsLost > 0 || hostWithoutLevel || !networkFailure.empty() ? 2 : 0;
+    return outputsLost > 0 || hostWithoutLevel || !networkFailure.empty() || !levelFailure.empty() ? 2 : 0;
 }

@@ -110,6 +110,7 @@ cGamePluginImports MakeRealImports()
         cNetworkManager* network = cNetworkManager::Instance();
         return network ? network->FinishTest() : "";
     };
+    t.GetLevelLoadFailure = &cLevelLoadingState::GetLoadFailure;
     t.PrintNetworkReport = [] {
         const cNetworkManager* network = cNetworkManager::Instance();
         if (network && (network->GetTestOptions().IsActive() || network->GetTestOptions().IsSessionActive()))

@@ -139,6 +139,11 @@ TEST_F(LevelTableInTheGame, ARowWhoseDataIsNotShippedSaysSoWhenItLoads)
     RunFrame();
     bool said = false;
     for (const std::string& text : mWarnings.GetTexts())
-        said = said || text.find("Level afg1 (row 5) is not shipped") != std::string::npos;
+        said = said || (text.find("Level afg1 (row 5) cannot be played") != std::string::npos &&
+                        text.find("afg1.vscene") != std::string::npos);
     EXPECT_TRUE(said);
+    // The run's closing line: the level and its scene file.
+    const std::string failure = cLevelLoadingState::GetLoadFailure();
+    EXPECT_EQ(failure.rfind("level afg1 cannot be played: ", 0), 0u) << failure;
+    EXPECT_NE(failure.find("data\\level\\afg1\\afg1.vscene"), std::string::npos) << failure;
 }

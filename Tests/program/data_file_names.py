@@ -111,7 +111,7 @@ def record_class(level):
 
 # Runs, each with the data changes it plays with; every change names the words its message
 # starts with and the name as the message must show it. An entity of no known class and a record
-# the game refuses each fail the level's load, so they run alone.
+# the game refuses each fail the level's load, so they run alone and end the run with exit code 2.
 RUNS = [
     ("names the level plays with", [
         ("scene: a decal's key", scene_decal, "Warning: Decal ", SHOWN),
@@ -137,6 +137,8 @@ INPUT = ("9.5 key CT_KB_ENTER down\n9.6 key CT_KB_ENTER up\n10.5 key CT_KB_UP do
          "11.5 key CT_KB_ENTER down\n11.6 key CT_KB_ENTER up\n16.0 key CT_KB_SPACE down\n16.1 key CT_KB_SPACE up\n"
          "22.0 key CT_KB_6 down\n22.2 key CT_KB_6 up\n")
 LINE_LIMIT = 1200
+LOAD_FAILS = ("a scene entity's class", "a baked record's class")
+LOAD_FAILURE = "ValdrakeGame: level outpost cannot be played: Scene 'data\\level\\outpost\\outpost.vscene': "
 
 
 def raw_controls(line):
@@ -177,8 +179,10 @@ def main():
         with tempfile.TemporaryDirectory() as folder:
             code, stderr = run(game, archiver, source, changes, folder)
         lines = stderr.split(b"\n")
-        if code != 0:
+        if code != (2 if title in LOAD_FAILS else 0):
             failures.append(f"{title}: exit code {code}")
+        if title in LOAD_FAILS and not any(line.startswith(LOAD_FAILURE.encode()) for line in lines):
+            failures.append(f"{title}: no closing line '{LOAD_FAILURE}'")
         for line in lines:
             if raw_controls(line):
                 failures.append(f"{title}: a raw control character in {line[:160]!r}")

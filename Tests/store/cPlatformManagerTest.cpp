@@ -420,14 +420,13 @@ TEST_F(PlatformManagerFixture, AProfileNamedAfterACutNameIsNeverTakenOver)
         old << "another player's profile";
     }
     {
-        cWarningCounter warnings;
+        testing::internal::CaptureStderr();
         cPlatformManager manager;
         Start(manager);
+        const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(manager.GetLocalUserId(), 4242u);
-        const auto& texts = warnings.GetTexts();
-        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
-            return text.find("is not taken over") != std::string::npos && text.find("4242.profile") != std::string::npos;
-        }));
+        EXPECT_NE(said.find("is not taken over"), std::string::npos) << said;
+        EXPECT_NE(said.find("4242.profile"), std::string::npos) << said;
     }
     std::ifstream old(cutProfile, std::ios::binary);
     std::string kept;
@@ -436,6 +435,54 @@ TEST_F(PlatformManagerFixture, AProfileNamedAfterACutNameIsNeverTakenOver)
     std::ifstream own(folder + "/4242.profile", std::ios::binary);
     std::string ownText((std::istreambuf_iterator<char>(own)), std::istreambuf_iterator<char>());
     EXPECT_EQ(ownText.size(), static_cast<size_t>(cProfile::FILE_SIZE)) << "a profile of its own";
+    unsetenv("VALDRAKE_USER_ID");
+}
+
+// A name that reads as a profile's file name writes a user id (or "unknown", the file of a run
+// without a signed-in player) names a profile that may be another player's: it stays where it is,
+// and the player is told in one line. A name no id is written as still takes its old profile over.
+TEST_F(PlatformManagerFixture, AProfileNamedAsAnIdIsWrittenIsNeverTakenOver)
+{
+    setenv("VALDRAKE_USER_ID", "77", 1);
+    const std::string folder = mFolder.Root() + "/Valdrake";
+    const struct
+    {
+        const char* name;
+        bool takenOver;
+    } cases[] = {
+        {"4242", false}, {"-4242", false}, {"0", false}, {"unknown", false}, {"9223372036854775807", false},
+        {"-9223372036854775808", false}, {"0042", true}, {"+42", true}, {"42x", true}, {"-0", true},
+        {"9223372036854775808", true}, {"pilot", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setenv("VALDRAKE_USER_NAME", c.name, 1);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        const std::string old = folder + "/" + c.name + ".profile";
+        {
+            std::ofstream file(old, std::ios::binary);
+            file << "a profile named " << c.name;
+        }
+        testing::internal::CaptureStderr();
+        {
+            cPlatformManager manager;
+            Start(manager);
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::filesystem::exists(old), !c.takenOver);
+        EXPECT_TRUE(std::filesystem::exists(folder + "/77.profile"));
+        EXPECT_EQ(said.find("is not taken over") != std::string::npos, !c.takenOver) << said;
+        if (c.takenOver)
+            continue;
+        std::ifstream file(old, std::ios::binary);
+        std::string kept;
+        std::getline(file, kept);
+        EXPECT_EQ(kept, std::string("a profile named ") + c.name);
+        EXPECT_EQ(said.find("is not taken over"), said.rfind("is not taken over")) << "one line: " << said;
+        EXPECT_NE(said.find(old), std::string::npos) << said;
+    }
     unsetenv("VALDRAKE_USER_ID");
 }
 

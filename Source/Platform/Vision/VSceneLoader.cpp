@@ -4,6 +4,7 @@
 #include "Vision/VPostProcessingBaseComponent.h"
 
 #include "Vision/VArchive.h"
+#include "Vision/VDiskFileStreamManager.h"
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVFileStreamManager.h"
 #include "Vision/VCallback.h"
@@ -38,6 +39,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 namespace
 {
@@ -234,12 +236,23 @@ bool cSceneBuild::ReadFile(std::vector<char>& text)
     IVFileStreamManager* files = VisFile_cl::Get().GetManager();
     IVFileInStream* in = files ? files->Open(mFileName) : nullptr;
     if (!in)
+    {
+        // The game's file system opens an empty file as a missing one; the player is told which.
+        std::string diskPath;
+        struct stat info;
+        if (VisFile_cl::Get().GetDiskManager()->ResolveForReading(mFileName, diskPath) &&
+            stat(diskPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
+            return Fail(nullptr, "the file is empty");
         return Fail(nullptr, "the file could not be opened");
+    }
     const int64_t size = in->GetSize();
     if (size < 0 || size > MAX_SCENE_BYTES)
     {
         in->Close();
-        return Fail(nullptr, "implausible file size %lld", static_cast<long long>(size));
+        if (size < 0)
+            return Fail(nullptr, "its size cannot be told");
+        return Fail(nullptr, "%lld bytes, more than the %lld a scene may hold", static_cast<long long>(size),
+                    static_cast<long long>(MAX_SCENE_BYTES));
     }
     text.resize(static_cast<size_t>(size));
     const int read = size > 0 ? in->Read(text.data(), static_cast<int>(size)) : 0;

@@ -115,7 +115,7 @@ bool ArchiveHolds(const std::string& base, const cStringKey64& key)
 }
 }
 
-bool cLevelArchiveList::IsSceneShipped(const char* gameFolder, const char* sceneFileName)
+bool cLevelArchiveList::IsSceneShipped(const char* gameFolder, const char* sceneFileName, std::string* outUnusable)
 {
     if (!gameFolder || !sceneFileName || sceneFileName[0] == '\0')
         return false;
@@ -136,8 +136,15 @@ bool cLevelArchiveList::IsSceneShipped(const char* gameFolder, const char* scene
     VSmartPtr<VDiskFileStreamManager> disk(new VDiskFileStreamManager);
     std::string path;
     struct stat info;
-    return disk->AddDataDirectory(gameFolder) && disk->ResolveForReading(sceneFileName, path) &&
-           stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (!disk->AddDataDirectory(gameFolder) || !disk->ResolveForReading(sceneFileName, path))
+        return false;
+    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        return true;
+    // A folder or a pipe in the scene's place is no level missing: the player is told what stands there.
+    cReadableFile probe;
+    if (outUnusable && !probe.Open(path.c_str()) && !probe.IsMissing())
+        *outUnusable = probe.GetError();
+    return false;
 }
 
 bool cLevelArchiveList::Mount(int level)

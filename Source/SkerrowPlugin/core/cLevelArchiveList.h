@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // The archives mounted for levels, so that the next level's load can unmount them. One
 // instance for the life of the plug-in; it mounts through the installed cCustomFileSystem.
@@ -22,8 +23,9 @@ public:
     static const char* GetArchiveName(int level);    // "" outside 1..LEVEL_COUNT
     // Whether a scene file (a game path, as the loader opens it) is there to load in the game's
     // folder: in the archive its level mounts, in the archives mounted at start, or on disk.
-    // Asked before the engine starts, so it reads the folder itself.
-    static bool IsSceneShipped(const char* gameFolder, const char* sceneFileName);
+    // Asked before the engine starts, so it reads the folder itself. Where something other than
+    // a file stands on disk in the scene's place, `outUnusable` (when given) says what, naming it.
+    static bool IsSceneShipped(const char* gameFolder, const char* sceneFileName, std::string* outUnusable = nullptr);
 
     // Mounts the row's archive on disk, searched before the others, and remembers it.
     bool Mount(int level);

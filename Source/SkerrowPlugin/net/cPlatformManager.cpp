@@ -24,6 +24,7 @@
 #include "Vision/VPrintableText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -170,22 +171,53 @@ void NotifyMenus(void (cMenuSystem::*notice)(), const char* statement)
 }
 }
 
+namespace
+{
+// Whether a name, made a file name, names the profile of a user id ("%lld") or the one a run
+// without a signed-in player keeps ("unknown"): such a file may be another player's.
+bool SpellsAnIdsProfile(const char* name)
+{
+    if (std::strcmp(name, "unknown") == 0)
+        return true;
+    long long id = 0;
+    const char* end = name + std::strlen(name);
+    const auto [stop, error] = std::from_chars(name, end, id);
+    if (error != std::errc() || stop != end)
+        return false;
+    char text[32];
+    std::snprintf(text, sizeof(text), "%lld", id);
+    return std::strcmp(text, name) == 0;
+}
+
+// Always on stderr, as the store's own lines are: a profile left where it is must not go unseen.
+void SayProfileNotTakenOver(const std::string& oldPath, const char* reason, const char* newPath)
+{
+    std::fprintf(stderr, "ValdrakeGame: the profile %s is not taken over: %s; move it to %s if it is yours\n",
+                 VPrintableText(oldPath).c_str(), reason, VPrintableText(newPath).c_str());
+}
+}
+
 void cPlatformManager::MoveProfileNamedAfterUser()
 {
     // Profiles were named after the user's name before the store kept ids: the first
-    // start under an id takes that file over, once.
+    // start under an id takes that file over, once, where it is certainly this user's.
     VString name;
     if (!cPlatformUser::GetName(name))
         return;
     char oldPath[cProfile::PATH_BUFFER_SIZE];
     char newPath[cProfile::PATH_BUFFER_SIZE];
+    char idText[iUserNameQuery::NAME_BUFFER_SIZE] = "unknown";
     {
         cNameQuery byName(name.AsChar());
         cProfile old(&byName, nullptr);
         cProfile current(mNetwork.get(), nullptr);
         if (!old.GetFilePath(oldPath) || !current.GetFilePath(newPath))
             return;
+        mNetwork->QueryUserName(idText);
     }
+    // Without an id the profile is the one every such run shares: nobody's own to move into.
+    if (std::strcmp(idText, "unknown") == 0)
+        return;
     std::error_code error;
     // A long name's profile was named after the name cut to fit, which every name agreeing up
     // to the cut shared: nothing in the file tells whose it is, so it is never taken over.
@@ -194,13 +226,26 @@ void cPlatformManager::MoveProfileNamedAfterUser()
     {
         const std::string cutPath = (std::filesystem::path(oldPath).parent_path() / cut).string();
         if (std::filesystem::exists(cutPath, error) && !std::filesystem::exists(newPath, error))
-            VisError_cl::Get().Warning("Player profile: %s is not taken over: it is named after a name cut to fit, which "
-                                       "another player's may share; move it to %s if it is yours",
-                                       VPrintableText(cutPath).c_str(), VPrintableText(newPath).c_str());
+            SayProfileNotTakenOver(cutPath, "it is named after a name cut to fit, which another player's may share",
+                                   newPath);
         return;
     }
-    if (std::strcmp(oldPath, newPath) == 0 || !std::filesystem::exists(oldPath, error) ||
+    const std::filesystem::file_status oldFile = std::filesystem::symlink_status(oldPath, error);
+    if (std::strcmp(oldPath, newPath) == 0 || !std::filesystem::exists(oldFile) ||
         std::filesystem::exists(newPath, error))
+        return;
+    // A name that spells a user id names that user's profile, not an old one of this name's.
+    if (SpellsAnIdsProfile(name.AsChar()))
+    {
+        SayProfileNotTakenOver(oldPath, "its name is also a user id's, whose profile it may be", newPath);
+        return;
+    }
+    if (std::filesystem::is_symlink(oldFile))
+    {
+        SayProfileNotTakenOver(oldPath, "it is a link, which may lead to another player's profile", newPath);
+        return;
+    }
+    if (!std::filesystem::is_regular_file(oldFile))
         return;
     std::filesystem::rename(oldPath, newPath, error);
     if (error)

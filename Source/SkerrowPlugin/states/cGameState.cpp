@@ -30,6 +30,7 @@ namespace
 cGameState* gCurrent = nullptr;
 eGameState gRequested = cGameState::TITLE;  // the first switch of a run shows the title screen
 const cLevelInfo* gCurrentLevel = nullptr;
+VString gLastSceneError;
 cGameState::tStateFactory gFactory = nullptr;
 
 cGameState* CreateGameState(eGameState id)
@@ -205,8 +206,12 @@ bool cGameState::LoadScene(const char* sceneName, bool showLoadingBar, bool setN
         SetNetworkState(GetCurrentGameState() > MENU_MAIN ? cNetworkManager::STATE_SCENE_LOADING
                                                           : cNetworkManager::STATE_NO_SESSION);
     VisError_cl::Get().SystemMessage("loading scene %s", VPrintableText(sceneName).c_str());
+    gLastSceneError.Reset();
     if (!sceneName || sceneName[0] == '\0')
+    {
+        gLastSceneError = "no scene file is named";
         return false;
+    }
 
     VSceneLoader loader;
     DeInitWorld();
@@ -221,6 +226,7 @@ bool cGameState::LoadScene(const char* sceneName, bool showLoadingBar, bool setN
         // The loader keeps its reason to itself; without this a missing scene goes unseen.
         VisError_cl::Get().Warning("Scene '%s' was not loaded: %s", VPrintableText(fileName.AsChar()).c_str(),
                                    loader.GetLastError());
+        gLastSceneError = loader.GetLastError();
         return false;
     }
     return true;
@@ -234,6 +240,7 @@ void cGameState::DeInitWorld()
     callbacks.OnWorldDeInitDone.TriggerCallbacks();
 }
 
+const char* cGameState::GetLastSceneError() { return gLastSceneError.AsChar(); }
 const cLevelInfo* cGameState::GetCurrentLevel() { return gCurrentLevel; }
 void cGameState::SetCurrentLevel(const cLevelInfo* level) { gCurrentLevel = level; }
 void cGameState::SetStateFactory(tStateFactory factory) { gFactory = factory; }

@@ -74,6 +74,8 @@ public:
     // Without a name only the loading bar, the network state and the log are
     // touched. False when nothing was loaded.
     [[nodiscard]] static bool LoadScene(const char* sceneName, bool showLoadingBar, bool setNetworkState);
+    // Why the last LoadScene loaded nothing, naming the scene file; "" after one that loaded.
+    static const char* GetLastSceneError();
     static void DeInitWorld();
 
     // The level chosen to be played; null when none is.

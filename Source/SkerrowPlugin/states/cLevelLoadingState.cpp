@@ -38,6 +38,7 @@
 #include "ui/cPressPrompt.h"
 #include "ui/cMenuSystem.h"
 #include "ui/cPlayerHud.h"
+#include "core/iGameAppFrame.h"
 #include "weapons/cWeapon.h"
 
 #include "Vision/VisError_cl.h"
@@ -49,6 +50,7 @@
 #include "Vision/VisRenderer_cl.h"
 #include "Vision/VisVideo_cl.h"
 #include "Vision/Vision.h"
+#include "Vision/VisionApp_cl.h"
 #include "Vision/VPrintableText.h"
 
 #include <algorithm>
@@ -77,6 +79,7 @@ const VColorRef WAITING_TEXT_COLOUR(0, 0, 255, 255);
 bool gFullDraw = true;
 const cLevelInfo* gPreviousLevel = nullptr;
 char gLevelSceneName[cLevelLoadingState::SCENE_NAME_CHARS] = {};
+VString gLoadFailure;
 
 constexpr int ASSETS_PER_REFRESH = 5;
 constexpr int CONTINUE_TRIGGER = 0;
@@ -207,6 +210,7 @@ bool cLevelLoadingState::OnLoadSceneStatus()
 void cLevelLoadingState::SetFullDraw(bool fullDraw) { gFullDraw = fullDraw; }
 bool cLevelLoadingState::IsFullDraw() { return gFullDraw; }
 const char* cLevelLoadingState::GetLevelSceneName() { return gLevelSceneName; }
+const char* cLevelLoadingState::GetLoadFailure() { return gLoadFailure.AsChar(); }
 void cLevelLoadingState::SetPreviousLevel(const cLevelInfo* level) { gPreviousLevel = level; }
 const cLevelInfo* cLevelLoadingState::GetPreviousLevel() { return gPreviousLevel; }
 
@@ -232,6 +236,7 @@ void cLevelLoadingState::Init(bool inEditor)
     LoadLightAttenuationTexture();
     mPrompt = std::make_unique<cPressPrompt>();
     mSceneLoadPending = true;
+    gLoadFailure.Reset();
     // A new load shows its loading screen at its first long step, whatever the clock says.
     game.ResetLoadingRefresh();
     if (cNetEntityTable* entities = cNetEntityTable::Instance())
@@ -284,11 +289,21 @@ void cLevelLoadingState::Init(bool inEditor)
             LayOutPrompt();
         // Weapons wait until the level's units are set up (the first unit's set-up ends the wait).
         cWeapon::SetUnitsReady(false);
-        // The table names levels whose data this game does not ship: say so plainly.
+        // Without its scene the level would play an empty sky to its end, as if all were well:
+        // the run ends instead, saying why.
         if (!LoadScene(gLevelSceneName, true, true) && level)
-            VisError_cl::Get().Warning("Level %s (row %d) is not shipped with this game: its scene %s is missing",
-                                       VPrintableText(level->mName).c_str(), GetLevelIndex(level),
-                                       VPrintableText(gLevelSceneName).c_str());
+        {
+            const char* reason = GetLastSceneError();
+            gLoadFailure.Format("level %s cannot be played: %s", VPrintableText(level->mName).c_str(),
+                                reason[0] != '\0' ? reason : "its scene was not loaded");
+            VisError_cl::Get().Warning("Level %s (row %d) cannot be played: %s", VPrintableText(level->mName).c_str(),
+                                       GetLevelIndex(level), reason);
+            if (iGameAppFrame* frame = iGameAppFrame::Get())
+                frame->QuitRequested() = true;
+            if (VisionApp_cl* app = Vision::GetVisionApp())
+                app->SetWantsToQuit(true);
+            return;
+        }
     }
     if (game.IsAppQuitting())
         return;
