@@ -265,7 +265,8 @@ void cPlayerTPSGameCamera::ComputeEffectiveValues()
     if (mCurrent == mNextSetting || mSettingCount <= 1)
     {
         mTargetOffset[1] = from.mTarget;
-        mEffTranslation[1] = TiltedTranslation(fromState, fromState.mCurTranslation, fromState.mCurRotation);
+        mEffTranslation[1] =
+            TiltedTranslation(fromState, fromState.mCurTranslation, fromState.mCurRotation, fromState.mLift);
         mEffRotation[1] = fromState.mCurRotation;
         mEffOrientationWeight = from.mOrientationWeight;
         const float z = std::pow(zoom, from.mZoomPower);
@@ -276,8 +277,9 @@ void cPlayerTPSGameCamera::ComputeEffectiveValues()
     const cCameraSettings& to = toState.mValues;
     const float a = GetModeChangeBlend();
     mTargetOffset[1] = Lerp(from.mTarget, to.mTarget, a);
-    mEffTranslation[1] = Lerp(TiltedTranslation(fromState, fromState.mCurTranslation, fromState.mCurRotation),
-                              TiltedTranslation(toState, toState.mCurTranslation, toState.mCurRotation), a);
+    mEffTranslation[1] =
+        Lerp(TiltedTranslation(fromState, fromState.mCurTranslation, fromState.mCurRotation, fromState.mLift),
+             TiltedTranslation(toState, toState.mCurTranslation, toState.mCurRotation, toState.mLift), a);
     mEffRotation[1] = BlendAngles(fromState.mCurRotation, toState.mCurRotation, a);
     mEffOrientationWeight = Lerp(from.mOrientationWeight, to.mOrientationWeight, a);
     const float power = from.mZoomPower + (to.mZoomPower - from.mZoomPower) * a;
@@ -306,6 +308,7 @@ void cPlayerTPSGameCamera::Reset()
             setting.mCurTranslation = setting.mValues.mTranslation;
         }
         setting.mRotationLag = VisVector_cl(0.0f, 0.0f, 0.0f);
+        setting.mLift = 0.0f;
         if (chosen < 0 && (setting.mValues.mPlayerRoleMask & roleMask) != 0)
             chosen = i;
     }
@@ -334,6 +337,7 @@ void cPlayerTPSGameCamera::Reset()
 void cPlayerTPSGameCamera::ResetToUnitOrientation()
 {
     mLookYaw = mLookPitch = 0.0f;
+    mAirframeLift = 0.0f;
     mLookAdded[0] = mLookAdded[1] = mLookTurned[0] = mLookTurned[1] = 0.0f;
     cSetting& setting = mSettings[ValidIndex(mCurrent)];
     if (setting.mValues.mLockedCamera)
@@ -345,6 +349,7 @@ void cPlayerTPSGameCamera::ResetToUnitOrientation()
     mLookYaw = yaw;
     setting.mCurRotation = VisVector_cl(yaw, 0.0f, 0.0f);
     setting.mRotationLag = VisVector_cl(0.0f, 0.0f, 0.0f);
+    setting.mLift = 0.0f;
 }
 
 void cPlayerTPSGameCamera::SelectCameraSetting(int index, bool apply)
@@ -527,7 +532,7 @@ void cPlayerTPSGameCamera::StepLook(const cAiUnit* unit, float step)
     mLookPitch = std::min(mLookPitch, high);
     if (mLookPitch < low)
         mLookPitch = low;
-    KeepAirframeOffCrosshairs(unit, low);
+    KeepAirframeOffCrosshairs(unit, low, step);
 
     const float limit = values.mLookAngles.x;
     if (values.mLockedCamera)
@@ -593,6 +598,7 @@ bool cPlayerTPSGameCamera::EnterSeat(bool wasLocked)
     setting.mCurRotation =
         VisVector_cl(Wrap180(rotation.x + unitAngles.x), rotation.y + unitAngles.y, rotation.z * unitAngles.z);
     setting.mRotationLag = VisVector_cl(0.0f, 0.0f, 0.0f);
+    setting.mLift = 0.0f;
     return true;
 }
 
@@ -608,8 +614,9 @@ void cPlayerTPSGameCamera::StepSprings(const cAiUnit* unit)
     // heading in a free one); every setting springs toward the same view, so a change between a
     // locked and a free setting neither swings the view nor lands it off the unit's heading.
     const bool currentLocked = Current().mValues.mLockedCamera;
+    const float lift = currentLocked ? 0.0f : mAirframeLift;
     const float currentYaw = currentLocked ? mLookYaw + unitAngles.x : mLookYaw;
-    const float currentPitch = currentLocked ? mLookPitch + unitAngles.y : mLookPitch + mAirframeLift;
+    const float currentPitch = currentLocked ? mLookPitch + unitAngles.y : mLookPitch + lift;
     // The setting being changed to looks where the old crosshair pointed.
     const bool nextOwnLook = mNextLookSet && mCurrent != mNextSetting;
     for (int i = 0; i < std::max(1, mSettingCount); ++i)
@@ -623,11 +630,19 @@ void cPlayerTPSGameCamera::StepSprings(const cAiUnit* unit)
             goal = SettingGoal(i, mNextLook[0], mNextLook[1]);
         const float heading = ownLook ? goal.x - values.mRotation.x : currentYaw;
         VisVector_cl k = values.mRotationSpring;
+        float carried = ownLook ? 0.0f : lift;
         if (i == ValidIndex(mCurrent))
+        {
             FollowLock(values, goal, k);
+            if (mFollowingLock)
+                carried = 0.0f;
+        }
         VisVector_cl& current = setting.mCurRotation;
         current.x += (1.0f - k.x) * Wrap180(goal.x - current.x);
-        current.y += (1.0f - k.y) * (goal.y - current.y);
+        // The springs take the player's tilt; the airframe's lift, already kept to a tilt's pace,
+        // is taken whole, so that the view drawn stays off the airframe.
+        current.y += (1.0f - k.y) * (goal.y - current.y) + k.y * (carried - setting.mLift);
+        setting.mLift = carried;
         current.z += (1.0f - k.z) * (goal.z - current.z);
         setting.mRotationLag = VisVector_cl(Wrap180(goal.x - current.x), Wrap180(goal.y - current.y), goal.z - current.z);
         current.x = Wrap180(current.x);

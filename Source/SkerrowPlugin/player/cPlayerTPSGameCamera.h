@@ -152,6 +152,8 @@ private:
         VisVector_cl mCurTranslation{0.0f, 0.0f, 0.0f};
         VisVector_cl mCurRotation{0.0f, 0.0f, 0.0f};
         VisVector_cl mRotationLag{0.0f, 0.0f, 0.0f};
+        // The airframe's lift that mCurRotation's pitch carries; it is not sprung.
+        float mLift = 0.0f;
     };
 
     int ShakeKind() const;
@@ -166,9 +168,10 @@ private:
     void ComputeLookAtPoint(float renderFactor);
     // The translation that puts a setting's camera where it stands at the rotation `angles`, from
     // its own `translation`: tilted up past its rest pitch, the view turns about the setting's
-    // look-up pivot instead of the look-at point.
+    // look-up pivot instead of the look-at point. `lift` is the part of the pitch that the
+    // airframe's lift adds to the player's own tilt.
     VisVector_cl TiltedTranslation(const cSetting& setting, const VisVector_cl& translation,
-                                   const VisVector_cl& angles) const;
+                                   const VisVector_cl& angles, float lift) const;
     void ComputeEffectiveValues();
     void ApplyVision(int previousActionMode);
     void StepLook(const cAiUnit* unit, float step);
@@ -182,14 +185,16 @@ private:
     };
     // False without a crosshair or without an airframe list for the unit's model.
     bool GetCrosshairRays(const cAiUnit& unit, cCrosshairRays& rays) const;
-    // Whether the view tilted down by `tilt` degrees has the airframe under a crosshair, or
-    // within `margin` degrees above or below one.
-    bool AirframeAtCrosshairs(const cAiUnit& unit, const cCrosshairRays& rays, float tilt, float margin) const;
+    // Whether the view tilted down by `tilt` degrees, `lift` of its pitch the airframe's lift, has
+    // the airframe under a crosshair, or within `margin` degrees above or below one.
+    bool AirframeAtCrosshairs(const cAiUnit& unit, const cCrosshairRays& rays, float tilt, float lift,
+                              float margin) const;
     // How far along the line from `from` to `to` it enters the unit's airframe; the float's
     // largest value where it does not.
     float AirframeEntry(const cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& to) const;
-    // Sets the lift: the tilt added to the player's own while the airframe would stand under a crosshair.
-    void KeepAirframeOffCrosshairs(const cAiUnit* unit, float low);
+    // Sets the lift: the tilt added to the player's own while the airframe would stand under a
+    // crosshair. It moves by `step` seconds of the lift's speed at most.
+    void KeepAirframeOffCrosshairs(const cAiUnit* unit, float low, float step);
     void StepSprings(const cAiUnit* unit);
     // The followed unit's angles as the springs take them (pitch and roll by the orientation weight).
     VisVector_cl FollowedAngles(const cAiUnit* unit) const;

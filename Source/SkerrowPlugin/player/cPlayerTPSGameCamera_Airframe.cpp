@@ -20,6 +20,9 @@ constexpr float AIRFRAME_MARGIN_DEGREES = 2.0f;
 // The tilts tried, each side of the one asked for.
 constexpr float SEARCH_STEP_DEGREES = 0.5f;
 constexpr int SEARCH_STEPS = 50;
+// The lift turns the view no faster than a player's own tilt of the chase view does, so that the
+// view never jumps from one side of the airframe to the other.
+constexpr float LIFT_DEGREES_PER_SECOND = 60.0f;
 
 // `v` turned down by `degrees` about the level axis `right`.
 VisVector_cl TurnedDown(const VisVector_cl& v, const VisVector_cl& right, float degrees)
@@ -147,7 +150,7 @@ bool cPlayerTPSGameCamera::GetCrosshairRays(const cAiUnit& unit, cCrosshairRays&
 }
 
 bool cPlayerTPSGameCamera::AirframeAtCrosshairs(const cAiUnit& unit, const cCrosshairRays& rays, float tilt,
-                                                float margin) const
+                                                float lift, float margin) const
 {
     if (!rays.mShapes)
         return false;
@@ -159,9 +162,11 @@ bool cPlayerTPSGameCamera::AirframeAtCrosshairs(const cAiUnit& unit, const cCros
     const cSetting& setting = Current();
     VisVector_cl angles = setting.mCurRotation;
     const VisVector_cl& translation = setting.mCurTranslation;
-    const VisVector_cl before = VisMath_cl::EulerToMatrix(angles) * TiltedTranslation(setting, translation, angles);
+    const VisVector_cl before =
+        VisMath_cl::EulerToMatrix(angles) * TiltedTranslation(setting, translation, angles, setting.mLift);
     angles.y += tilt;
-    VisVector_cl moved = VisMath_cl::EulerToMatrix(angles) * TiltedTranslation(setting, translation, angles) - before;
+    VisVector_cl moved =
+        VisMath_cl::EulerToMatrix(angles) * TiltedTranslation(setting, translation, angles, lift) - before;
     moved.w = 0.0f;
     for (int i = 0; i < rays.mCount; ++i)
     {
@@ -186,58 +191,83 @@ bool cPlayerTPSGameCamera::AirframeAtCrosshairs(const cAiUnit& unit, const cCros
 }
 
 VisVector_cl cPlayerTPSGameCamera::TiltedTranslation(const cSetting& setting, const VisVector_cl& translation,
-                                                     const VisVector_cl& angles) const
+                                                     const VisVector_cl& angles, float lift) const
 {
     const cCameraSettings& values = setting.mValues;
     const VisVector_cl& pivot = values.mLookUpPivot;
     float rest = values.mRotation.y;
     if (values.mLockedCamera)
         rest += FollowedAngles(GetUnit()).y;
-    if (!(angles.y < rest) || (pivot.x == 0.0f && pivot.y == 0.0f && pivot.z == 0.0f))
+    // The camera swings down about the look-at point by the player's own tilt down and the lift
+    // down; what either tilts up turns it about the pivot from there. Whichever way the player
+    // tilts against the lift, the camera moves on from where it stands.
+    const float tilt = angles.y - rest;
+    const float swing = std::max(tilt - lift, 0.0f) + std::max(lift, 0.0f);
+    if (!(swing > tilt) || (pivot.x == 0.0f && pivot.y == 0.0f && pivot.z == 0.0f))
         return translation;
-    // The camera stands where the rest pitch puts the pivot, plus the rest of its translation
-    // turned with the view.
-    const VisVector_cl level = VisMath_cl::EulerToMatrix(angles.x, rest, angles.z) * pivot;
+    // The camera stands where the swing puts the pivot, plus the rest of its translation turned
+    // with the view.
+    const VisVector_cl level = VisMath_cl::EulerToMatrix(angles.x, rest + swing, angles.z) * pivot;
     VisVector_cl tilted = translation - pivot + VisMath_cl::EulerToMatrix(angles).TransformTransposed(level);
     tilted.w = translation.w;
     return std::isfinite(tilted.x) && std::isfinite(tilted.y) && std::isfinite(tilted.z) ? tilted : translation;
 }
 
-void cPlayerTPSGameCamera::KeepAirframeOffCrosshairs(const cAiUnit* unit, float low)
+void cPlayerTPSGameCamera::KeepAirframeOffCrosshairs(const cAiUnit* unit, float low, float step)
 {
     const cSetting& setting = Current();
     const float lift = mAirframeLift;
-    mAirframeLift = 0.0f;
+    const float most = LIFT_DEGREES_PER_SECOND * step;
+    auto liftToward = [&](float wanted) { mAirframeLift = lift + std::clamp(wanted - lift, -most, most); };
     // Pulled in toward the unit by an obstacle, the camera sees the airframe too close for any
     // tilt to clear it, and a tilt would move it on into the obstacle: the player's tilt holds.
     if (!unit || setting.mValues.mLockedCamera || mCurrent != mNextSetting || mPullIn[1] > 0.0f)
+    {
+        liftToward(0.0f);
         return;
+    }
     cCrosshairRays rays;
-    // The rays are those of the view drawn: tilts are counted from its pitch.
-    const float viewPitch = setting.mCurRotation.y - setting.mValues.mRotation.y;
-    const float chosen = mLookPitch;
+    // The rays are those of the view drawn: tilts are counted from its pitch. The player's own
+    // part of it is where the springs take it in this step.
+    const float rest = setting.mValues.mRotation.y;
+    const float viewPitch = setting.mCurRotation.y - rest;
+    const float own = viewPitch - setting.mLift;
+    const float chosen = own + (1.0f - setting.mValues.mRotationSpring.y) * (mLookPitch - own);
     // A view already lifted stays lifted while the airframe is within the margin of the
     // player's own tilt, so it does not rock on the airframe's edge.
     const float margin = lift != 0.0f ? AIRFRAME_MARGIN_DEGREES : 0.0f;
-    if (!std::isfinite(viewPitch) || !GetCrosshairRays(*unit, rays) ||
-        !AirframeAtCrosshairs(*unit, rays, chosen - viewPitch, margin))
+    if (!std::isfinite(chosen) || !GetCrosshairRays(*unit, rays) ||
+        !AirframeAtCrosshairs(*unit, rays, chosen - viewPitch, 0.0f, margin))
+    {
+        liftToward(0.0f);
         return;
-    // The nearest tilt that keeps the airframe off every crosshair. The player's own tilt is
-    // kept: the view comes back to it once the airframe has moved away.
+    }
+    // The nearest tilt that keeps the airframe off every crosshair, on the side the view is
+    // lifted to while that side has one: crossing to the other would sweep the crosshair over
+    // the airframe. The player's own tilt is kept: the view comes back to it once the airframe
+    // has moved away.
     const float high = setting.mValues.mLookAngles.y;
-    for (int k = 1; k <= SEARCH_STEPS; ++k)
-        for (float pitch : {chosen - k * SEARCH_STEP_DEGREES, chosen + k * SEARCH_STEP_DEGREES})
-            if (pitch >= low && pitch <= high &&
-                !AirframeAtCrosshairs(*unit, rays, pitch - viewPitch, AIRFRAME_MARGIN_DEGREES))
+    auto nearest = [&](float first, float second) {
+        for (int k = 1; k <= SEARCH_STEPS; ++k)
+            for (float side : {first, second})
             {
-                mAirframeLift = pitch - chosen;
-                // A view already on the airframe leaves it at once; the spring would take half a
-                // second, while the gunship pitching as it speeds up swings its tail into view.
-                if (AirframeAtCrosshairs(*unit, rays, 0.0f, AIRFRAME_MARGIN_DEGREES))
-                    mSettings[ValidIndex(mCurrent)].mCurRotation.y = setting.mValues.mRotation.y + pitch;
-                return;
+                const float tried = side * k * SEARCH_STEP_DEGREES;
+                const float pitch = chosen + tried;
+                if (side != 0.0f && pitch >= low && pitch <= high &&
+                    !AirframeAtCrosshairs(*unit, rays, pitch - viewPitch, tried, AIRFRAME_MARGIN_DEGREES))
+                {
+                    liftToward(tried);
+                    return true;
+                }
             }
-    mAirframeLift = lift;
+        return false;
+    };
+    // Nothing found, the lift holds.
+    const float side = lift < 0.0f ? -1.0f : 1.0f;
+    if (lift == 0.0f)
+        nearest(-1.0f, 1.0f);
+    else if (!nearest(side, 0.0f))
+        nearest(-side, 0.0f);
 }
 
 float cPlayerTPSGameCamera::AirframeEntry(const cAiUnit& unit, const VisVector_cl& from, const VisVector_cl& to) const

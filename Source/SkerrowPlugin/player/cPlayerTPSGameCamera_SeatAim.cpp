@@ -95,7 +95,7 @@ bool cPlayerTPSGameCamera::LookOffsetsToward(int index, const VisVector_cl& poin
     for (int round = 0; round < SEAT_AIM_ROUNDS; ++round)
     {
         const VisVector_cl rotation(viewYaw - mZoomAimCorrection.x, viewPitch - mZoomAimCorrection.y, roll);
-        const VisVector_cl translation = TiltedTranslation(setting, setting.mCurTranslation, rotation);
+        const VisVector_cl translation = TiltedTranslation(setting, setting.mCurTranslation, rotation, 0.0f);
         const VisVector_cl camera = lookAt + VisMath_cl::EulerToMatrix(rotation) * translation;
         const VisVector_cl wanted = point - camera;
         if (!(wanted.GetLength() > 1.0f))
@@ -157,5 +157,6 @@ void cPlayerTPSGameCamera::AimNextSettingAtCrosshair()
         cSetting& next = mSettings[ValidIndex(mNextSetting)];
         next.mCurRotation = SettingGoal(mNextSetting, yaw, pitch);
         next.mRotationLag = VisVector_cl(0.0f, 0.0f, 0.0f);
+        next.mLift = 0.0f;
     }
 }
