@@ -199,11 +199,11 @@ TEST(cLocTableShipped, EveryTextIdNamesItsRow)
 
     const int hint = cTextIds::Find("AFG1_HINT_FIRE_MG");
     EXPECT_EQ(hint, table->FindTextId("AFG1_HINT_FIRE_MG"));
-    EXPECT_EQ(u"Press #FirePrimary# to fire the machine gun.", Text(GetLocalizedText(hint)));
+    EXPECT_EQ(u"Press #FirePrimary# to fire the chain gun.", Text(GetLocalizedText(hint)));
     // A row without our texts: empty in English; the last column, empty at the line's end, has none.
     EXPECT_EQ(u"", Text(GetLocalizedText(cTextIds::Find("AFG1_HINT_TAKEOFF"))));
     ASSERT_TRUE(table->SetLanguage(2));
-    EXPECT_EQ(u"Нажмите #FirePrimary#, чтобы стрелять из пулемёта.", Text(GetLocalizedText(hint)));
+    EXPECT_EQ(u"Нажмите #FirePrimary#, чтобы стрелять из пушки.", Text(GetLocalizedText(hint)));
     EXPECT_EQ(nullptr, GetLocalizedText(cTextIds::Find("AFG1_HINT_TAKEOFF")));
 }
 

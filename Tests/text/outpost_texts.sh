@@ -45,12 +45,12 @@ frame=$(found "$subtitle_text" 1200)
 grep -q -F 'gui\subtitle\max.dds' "$frame" || { echo "$frame: the subtitle shows no portrait" >&2; exit 1; }
 grep -q '^text .* 0 [0-9A-F]\{8\} Outpost in sight' "$frame" || { echo "$frame: not in font slot 0" >&2; exit 1; }
 
-hint=$(found ' to fire the machine gun.' 1200)
+hint=$(found ' to fire the chain gun.' 1200)
 [ -n "$hint" ] || { echo "no frame lists the hint" >&2; exit 1; }
 grep -q -F 'Press ' "$hint" || { echo "$hint: the hint's start is missing" >&2; exit 1; }
 grep -q -F 'FirePrimary' "$hint" && { echo "$hint: the token is drawn as text" >&2; exit 1; }
 # The win script plays with the keyboard: its first hint spells the fire key out, pictures no pad.
-grep -q '^text .* 4 [0-9A-F]\{8\} Press R SHIFT to fire the machine gun\.$' "$hint" ||
+grep -q '^text .* 4 [0-9A-F]\{8\} Press R SHIFT to fire the chain gun\.$' "$hint" ||
     { echo "$hint: the keyboard player's hint does not name the key" >&2; exit 1; }
 grep -q 'data\\gui\\buttons\\button_x_' "$hint" && { echo "$hint: the keyboard player's hint shows a pad's button" >&2; exit 1; }
 
