@@ -17,7 +17,13 @@ lists=()
 for frame in "${frames[@]}"; do
     lists+=(--draw-list "$frame:$runtime/frame$frame.txt")
 done
-result=$("$game" --play outpost --input-script "$inputs/outpost_win.txt" "${lists[@]}")
+# The run ends with the win, on a frame that moves with the load's length: the lists asked past it
+# are named as never drawn and end the run with exit code 2; nothing else may be lost.
+status=0
+result=$("$game" --play outpost --input-script "$inputs/outpost_win.txt" "${lists[@]}" 2>"$runtime/err.txt") ||
+    status=$?
+[ "$status" = 0 ] || { [ "$status" = 2 ] && ! grep -v ' was never drawn$' "$runtime/err.txt" | grep -q .; } ||
+    { echo "the run ended with exit code $status: $(head -3 "$runtime/err.txt")" >&2; exit 1; }
 grep -q '^Mission result: won$' <<<"$result" || { echo "the run did not win: $result" >&2; exit 1; }
 
 # The first listed frame, up to frame $2 (default: all), whose list holds the text $1. One awk
