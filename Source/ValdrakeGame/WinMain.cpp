@@ -19,7 +19,6 @@
 #include "Vision/VisionAppHelpers.h"
 #include "Vision/VVideo.h"
 #include "Vision/Vision.h"
-#include "Vision/VPrintableText.h"
 
 #include <algorithm>
 #include <csignal>
@@ -281,6 +280,7 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
             outSummary->mActiveCamera = plugin.GetActiveCameraName();
     }
 
+    app->ReportUnreachedDrawLists();
     plugin.ReleaseRaycastScene();
     app->DeInitApp();
     plugin.UninstallFileSystem();
@@ -290,8 +290,10 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
     Vision::SetTimer(nullptr);
     if (renderHost)
         for (const cSnapshotRequest& missed : renderHost->GetPendingSnapshots())
-            fprintf(stderr, "ValdrakeGame: frame %lld was never drawn; %s not written\n", missed.mFrame,
-                    VPrintableText(missed.mFileName).c_str());
+        {
+            const std::string reason = "frame " + std::to_string(missed.mFrame) + " was never drawn";
+            cOutputFile::ReportLost("the picture", missed.mFileName.c_str(), reason.c_str());
+        }
     // Each lost output was named when it was lost; the run's result says so too.
     const int outputsLost = cOutputFile::GetLostCount();
     if (outSummary)

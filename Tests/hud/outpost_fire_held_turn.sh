@@ -30,7 +30,7 @@ WIDTH, HEIGHT = 1920, 1080
 
 for path in sorted(glob.glob("hint*.txt")):
     for line in open(path, encoding="utf-8"):
-        if line.startswith("text ") and "fire the machine gun." in line:
+        if line.startswith("text ") and "fire the chain gun." in line:
             sys.exit(f"{path}: the player holding the trigger is told to fire: {line.strip()}")
 print("no firing hint while the trigger is held")
 

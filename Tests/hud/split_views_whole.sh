@@ -125,7 +125,7 @@ for size in ("800x600", "1920x1080"):
                          f"{len(clocks)} times")
     drawn = items(f"play2000_{size}.txt")
     first = [t for t in in_view(drawn, 1) if t["kind"] == "text" and t["font"] == "4" and t["text"].startswith("Press ")]
-    second = [t for t in in_view(drawn, 2) if t["kind"] == "text" and "fire the machine gun." in t["text"]]
+    second = [t for t in in_view(drawn, 2) if t["kind"] == "text" and "fire the chain gun." in t["text"]]
     if not first or any("fire" in t["text"] for t in first) or "to fly your gunner within range." not in first[-1]["text"]:
         sys.exit(f"{size}: the pilot is not told his own job: {[t['text'] for t in first]}")
     if "#" in first[-1]["text"] or first[-1]["text"] == "Press  to fly your gunner within range.":

@@ -282,6 +282,8 @@ TEST_F(MissionWatches, ModulesGameAndTextShareTheTextIds)
     const cCase cases[] = {
         {"Text.text_min .. ',' .. Text.text_max .. ',' .. game.text_min .. ',' .. game.text_max", "0,2223,0,2223"},
         {"Text.AFG1_BRIE_LIN_01 .. ',' .. Text.MENU_START_GAME .. ',' .. Text.ERROR_MISSING_TEXT", "1,1431,1706"},
+        // A row's own name beside its fixed one.
+        {"game.ARMAMENT_ARMOUR .. ',' .. Text.ARMAMENT_GUN_RELOAD .. ',' .. game.HOW_TO_PLAY_GUI_0", "2144,2153,2144"},
         {"game.ALIGN_CENTER_CENTER .. ',' .. game.ab_MAX .. ',' .. game.aat_Civil", "4,33,14"},
         {"tostring(game.ANM_NONE == game.ANM_FIRST) .. ',' .. game.man_DefaultPathFollower", "true,1"},
         {"game.PLATFORM_IS_WIN32 .. game.PLATFORM_IS_PS3 .. ',' .. game.FadeOutEnd .. ',' .. game.ldm_Rocket", "10,3,3"},
@@ -299,7 +301,9 @@ TEST_F(MissionWatches, ModulesGameAndTextShareTheTextIds)
         << LastError();
     int count = 0;
     (void)cTextIds::GetTable(count);
-    EXPECT_EQ(Trace(), std::to_string(count + 2) + ";");
+    int own = 0;
+    (void)cTextIds::GetOwnRowNames(own);
+    EXPECT_EQ(Trace(), std::to_string(count + own + 2) + ";");
     // Opening again builds the tables anew.
     ASSERT_TRUE(Run("Text.mine = 1 game.mine = 1"));
     (void)ScriptModule_OpenGame(VScriptManager::Global().GetLuaState());

@@ -2,7 +2,8 @@
 # The README's two network pairs as printed, without a frame count: the direct pair and the
 # lobby pair each reach play, play together and end with the mission's result (the host's
 # key G brings the warehouse down some thirty seconds into play), both exiting 0, and each
-# peer prints its report: the network state, the players and its traffic with the other.
+# peer prints its report: the network state, the players and its traffic with the other. The
+# lobby's debug line goes to stderr with --verbose only, never to a player's stdout.
 set -euo pipefail
 game="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -12,7 +13,7 @@ unset VALDRAKE_USER_ID
 
 fail() {
     echo "$1" >&2
-    for f in "$work"/*.out "$work"/*.trace; do
+    for f in "$work"/*.out "$work"/*.err "$work"/*.trace; do
         echo "== $f" >&2
         # A sanitizer's report starts far above the last lines.
         grep -m1 -A40 -E "ERROR: [A-Za-z]+Sanitizer|runtime error" "$f" >&2 || tail -n 20 "$f" >&2 || true
@@ -61,11 +62,11 @@ done
 mkdir -p "$work/lhost" "$work/ljoin" "$work/ldata"
 XDG_RUNTIME_DIR="$work/ljoin" XDG_DATA_HOME="$work/ldata" VALDRAKE_USER_NAME=wingman \
     timeout 240 "$game" --realtime outpost --join-session --net-trace "$work/lobby-join.trace" \
-    > "$work/lobby-join.out" 2>&1 &
+    > "$work/lobby-join.out" 2> "$work/lobby-join.err" &
 joiner=$!
 XDG_RUNTIME_DIR="$work/lhost" XDG_DATA_HOME="$work/ldata" VALDRAKE_USER_NAME=leader \
-    timeout 240 "$game" --realtime outpost --host-session --input-script "$work/win.txt" \
-    --net-trace "$work/lobby-host.trace" > "$work/lobby-host.out" 2>&1 &
+    timeout 240 "$game" --realtime outpost --host-session --input-script "$work/win.txt" --verbose \
+    --net-trace "$work/lobby-host.trace" > "$work/lobby-host.out" 2> "$work/lobby-host.err" &
 host=$!
 wait "$direct_host" || fail "the direct host failed"
 wait "$direct_joiner" || fail "the direct joiner failed"
@@ -73,3 +74,8 @@ check_pair direct
 wait "$host" || fail "the lobby host failed"
 wait "$joiner" || fail "the lobby joiner failed"
 check_pair lobby
+for side in host join; do
+    ! grep -q 'UpdatePeers' "$work/lobby-$side.out" || fail "the lobby $side printed a debug line on stdout"
+done
+grep -q '^ UpdatePeers(), numLobbyMembers: 2$' "$work/lobby-host.err" || fail "the verbose lobby host did not print its debug line"
+! grep -q 'UpdatePeers' "$work/lobby-join.err" || fail "the lobby joiner printed a debug line without --verbose"

@@ -42,7 +42,7 @@ chase_phases=(down:14.0-15.2 fire:15.3-16.3 up:17.0-18.0 down:18.3-19.3 fire:19.
 for size in 800x600 1920x1080; do
     name="chase-$size"
     # shellcheck disable=SC2046
-    timeout 600 "$game" --data-root "$packed" --play outpost --window-size "$size" --frames 1560 \
+    timeout 600 "$game" --data-root "$packed" --play outpost --window-size "$size" --frames 1561 \
         --trace-units 0.5 --input-script "$source_dir/Data/input/outpost_aim_down.txt" --audio-trace "$name.audio" \
         --snapshot "950:$name-down.png" --snapshot "1480:$name-seat.png" $(draw_lists "$name" 13 26) >"$name.out"
     grep -q '^aim check started$' "$name.out" || { echo "key 6 did not start the check ($name)" >&2; exit 1; }

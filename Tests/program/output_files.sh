@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every output option aimed where no file can be written - a named pipe (nobody reading it, or
-# somebody), a folder, a folder that does not exist - names the file and the reason, never waits
-# on the pipe, plays the run to its end and ends it with exit code 2. What stood in the file's
+# somebody), a folder, a folder that does not exist - or at a frame the run never reaches names
+# the file and the reason, never waits on the pipe, plays the run to its end and ends it with
+# exit code 2. What stood in the file's
 # place is left as it was. The runs are short: a blocked open would hang until the guard's timeout.
 set -euo pipefail
 game="$1"
@@ -38,6 +39,21 @@ for option in "${options[@]}"; do
 done
 kill "$reader" 2>/dev/null || true
 reader=""
+
+# An output whose frame the run never reaches is lost too: named, not made, and exit code 2.
+late=("--draw-list 50:$runtime/late.txt")
+if [ "${#options[@]}" -gt 5 ]; then
+    late+=("--play outpost --snapshot 500:$runtime/late.png")
+fi
+for option in "${late[@]}"; do
+    target="${option##*:}"
+    status=0
+    # shellcheck disable=SC2086
+    timeout 120 "$game" --frames 12 $option >out 2>err || status=$?
+    [ "$status" = 2 ] || { echo "$option: exit code $status, expected 2: $(cat err)" >&2; exit 1; }
+    grep -qF "$target could not be written: frame " err || { echo "$option: not named: $(cat err)" >&2; exit 1; }
+    [ ! -e "$target" ] || { echo "$option: $target was made" >&2; exit 1; }
+done
 
 # A file that can be written still is, and the run ends with exit code 0.
 "$game" --frames 12 --menu-trace "$runtime/menu.txt" --audio-trace "$runtime/sound.txt" --audio-out "$runtime/mix.wav" \

@@ -30,9 +30,12 @@ status=0
 grep -q "missing-folder/x.png could not be written" err || { echo "the unwritable picture was not reported" >&2; exit 1; }
 grep -q '^Fixed steps run: 4$' out || { echo "the run did not go on to its end" >&2; exit 1; }
 
-# A frame the run never reaches is reported, not pretended.
-"$game" --frames 6 --snapshot 50:late.png >out 2>err || { echo "a late snapshot stopped the run" >&2; exit 1; }
-grep -q "frame 50 was never drawn" err || { echo "the unreached frame was not reported" >&2; exit 1; }
+# A frame the run never reaches is reported, not pretended: a lost picture, exit code 2.
+status=0
+"$game" --frames 6 --snapshot 50:late.png >out 2>err || status=$?
+[ "$status" -eq 2 ] || { echo "a late snapshot did not end the run with exit code 2 ($status)" >&2; exit 1; }
+grep -q "late.png could not be written: frame 50 was never drawn" err || { echo "the unreached frame was not reported" >&2; exit 1; }
+grep -q '^Fixed steps run: 2$' out || { echo "a late snapshot stopped the run: $(cat out)" >&2; exit 1; }
 [ ! -e late.png ] || { echo "a picture of a frame never drawn was written" >&2; exit 1; }
 
 # Bad arguments are usage errors.

@@ -186,7 +186,33 @@ TEST(cLocTableShipped, EveryTextIdNamesItsRow)
     int count = 0;
     const cTextIds::cEntry* ids = cTextIds::GetTable(count);
     for (int i = 0; i < count; ++i)
-        EXPECT_STREQ(ids[i].mName, table->GetKeyName(ids[i].mValue)) << ids[i].mValue;
+        EXPECT_STREQ(cTextIds::GetRowName(ids[i].mValue), table->GetKeyName(ids[i].mValue)) << ids[i].mValue;
+    // The armament screen's scale names sit in rows named for what they say, not for the
+    // how-to-play labels the fixed list meant them for; each scale has its own row.
+    struct cOwnRow
+    {
+        const char* mName;
+        const char* mFixedName;
+        std::u16string mEnglish;
+    };
+    const cOwnRow own[] = {
+        {"ARMAMENT_ARMOUR", "HOW_TO_PLAY_GUI_0", u"Armour"},
+        {"ARMAMENT_FLARES_RANGE", "HOW_TO_PLAY_GUI_4", u"Range"},
+        {"ARMAMENT_CHAIN_GUN", "HOW_TO_PLAY_GUI_7", u"Chain gun"},
+        {"ARMAMENT_GUN_RANGE", "HOW_TO_PLAY_GUI_8", u"Range"},
+        {"ARMAMENT_GUN_RELOAD", "HOW_TO_PLAY_GUI_9", u"Reload"},
+    };
+    for (const cOwnRow& row : own)
+    {
+        const int id = cTextIds::Find(row.mFixedName);
+        EXPECT_EQ(id, cTextIds::FindRow(row.mName)) << row.mName;
+        EXPECT_EQ(id, table->FindTextId(row.mName)) << row.mName;
+        EXPECT_FALSE(table->HasKey(row.mFixedName)) << row.mName;
+        EXPECT_EQ(row.mEnglish, Text(GetLocalizedText(id))) << row.mName;
+    }
+    int ownCount = 0;
+    (void)cTextIds::GetOwnRowNames(ownCount);
+    EXPECT_EQ(10, ownCount);
     int unnamed = 0;
     for (int id = 1; id <= cLocTable::ROW_COUNT; ++id)
         if (!cTextIds::GetName(id))
@@ -199,11 +225,11 @@ TEST(cLocTableShipped, EveryTextIdNamesItsRow)
 
     const int hint = cTextIds::Find("AFG1_HINT_FIRE_MG");
     EXPECT_EQ(hint, table->FindTextId("AFG1_HINT_FIRE_MG"));
-    EXPECT_EQ(u"Press #FirePrimary# to fire the machine gun.", Text(GetLocalizedText(hint)));
+    EXPECT_EQ(u"Press #FirePrimary# to fire the chain gun.", Text(GetLocalizedText(hint)));
     // A row without our texts: empty in English; the last column, empty at the line's end, has none.
     EXPECT_EQ(u"", Text(GetLocalizedText(cTextIds::Find("AFG1_HINT_TAKEOFF"))));
     ASSERT_TRUE(table->SetLanguage(2));
-    EXPECT_EQ(u"Нажмите #FirePrimary#, чтобы стрелять из пулемёта.", Text(GetLocalizedText(hint)));
+    EXPECT_EQ(u"Нажмите #FirePrimary#, чтобы стрелять из пушки.", Text(GetLocalizedText(hint)));
     EXPECT_EQ(nullptr, GetLocalizedText(cTextIds::Find("AFG1_HINT_TAKEOFF")));
 }
 

@@ -32,7 +32,7 @@ import sys
 sys.path.insert(0, os.environ["SUPPORT"])
 from screen_picture import DrawList, read_png
 
-HINT = "to fire the machine gun."
+HINT = "to fire the chain gun."
 
 
 def shown(drawn, fragment):

@@ -17,7 +17,13 @@ lists=()
 for frame in "${frames[@]}"; do
     lists+=(--draw-list "$frame:$runtime/frame$frame.txt")
 done
-result=$("$game" --play outpost --input-script "$inputs/outpost_win.txt" "${lists[@]}")
+# The run ends with the win, on a frame that moves with the load's length: the lists asked past it
+# are named as never drawn and end the run with exit code 2; nothing else may be lost.
+status=0
+result=$("$game" --play outpost --input-script "$inputs/outpost_win.txt" "${lists[@]}" 2>"$runtime/err.txt") ||
+    status=$?
+[ "$status" = 0 ] || { [ "$status" = 2 ] && ! grep -v ' was never drawn$' "$runtime/err.txt" | grep -q .; } ||
+    { echo "the run ended with exit code $status: $(head -3 "$runtime/err.txt")" >&2; exit 1; }
 grep -q '^Mission result: won$' <<<"$result" || { echo "the run did not win: $result" >&2; exit 1; }
 
 # The first listed frame, up to frame $2 (default: all), whose list holds the text $1. One awk
@@ -45,12 +51,12 @@ frame=$(found "$subtitle_text" 1200)
 grep -q -F 'gui\subtitle\max.dds' "$frame" || { echo "$frame: the subtitle shows no portrait" >&2; exit 1; }
 grep -q '^text .* 0 [0-9A-F]\{8\} Outpost in sight' "$frame" || { echo "$frame: not in font slot 0" >&2; exit 1; }
 
-hint=$(found ' to fire the machine gun.' 1200)
+hint=$(found ' to fire the chain gun.' 1200)
 [ -n "$hint" ] || { echo "no frame lists the hint" >&2; exit 1; }
 grep -q -F 'Press ' "$hint" || { echo "$hint: the hint's start is missing" >&2; exit 1; }
 grep -q -F 'FirePrimary' "$hint" && { echo "$hint: the token is drawn as text" >&2; exit 1; }
 # The win script plays with the keyboard: its first hint spells the fire key out, pictures no pad.
-grep -q '^text .* 4 [0-9A-F]\{8\} Press R SHIFT to fire the machine gun\.$' "$hint" ||
+grep -q '^text .* 4 [0-9A-F]\{8\} Press R SHIFT to fire the chain gun\.$' "$hint" ||
     { echo "$hint: the keyboard player's hint does not name the key" >&2; exit 1; }
 grep -q 'data\\gui\\buttons\\button_x_' "$hint" && { echo "$hint: the keyboard player's hint shows a pad's button" >&2; exit 1; }
 

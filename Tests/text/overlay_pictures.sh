@@ -69,7 +69,7 @@ for size in ("800x600", "1920x1080"):
           f"letters up to x {max(white)}")
 
     hint = DrawList(f"hint_{size}.txt")
-    lines = [t for t in hint.texts("4") if "to fire the machine gun." in t["text"]]
+    lines = [t for t in hint.texts("4") if "to fire the chain gun." in t["text"]]
     if not lines or "R SHIFT" not in lines[-1]["text"]:
         sys.exit(f"{size}: the first firing hint does not name the keyboard's key: {lines}")
     pads = [m for m in hint.items if m["kind"] == "mask" and "\\buttons\\button_x_" in m["texture"]]

@@ -55,7 +55,7 @@ bool DecodeUtf8(const std::string& text, std::u16string& out)
 
 int TextIdOf(const std::string& key)
 {
-    const int named = cTextIds::Find(key.c_str());
+    const int named = cTextIds::FindRow(key.c_str());
     if (named > 0)
         return named;
     if (key.rfind("TEXT_", 0) == 0)
@@ -82,7 +82,7 @@ std::u16string Ascii(const std::string& text) { return std::u16string(text.begin
 
 std::string cLocWriter::KeyOf(int textId)
 {
-    if (const char* name = cTextIds::GetName(textId))
+    if (const char* name = cTextIds::GetRowName(textId))
         return name;
     return "TEXT_" + std::to_string(textId);
 }

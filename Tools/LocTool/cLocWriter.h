@@ -24,7 +24,8 @@ public:
     bool ReadSource(const std::string& utf8, std::string& error);
     // The whole file as bytes.
     std::vector<unsigned char> Write() const;
-    // The key of a row: its text id's name, or "TEXT_<id>" for an id without one.
+    // The key of a row: its own name or its text id's name (either is taken in the source), or
+    // "TEXT_<id>" for an id without one.
     static std::string KeyOf(int textId);
 
 private:

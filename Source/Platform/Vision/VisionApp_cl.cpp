@@ -18,8 +18,10 @@
 #include "Vision/VisFont_cl.h"
 #include "Vision/VisVideo_cl.h"
 #include "Vision/Vision.h"
+#include "System/cOutputFile.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace
@@ -129,6 +131,16 @@ bool VisionApp_cl::Run()
 void VisionApp_cl::AddDrawListRequest(long long frame, const char* fileName)
 {
     mDrawListRequests.emplace_back(frame, VString(fileName));
+}
+
+void VisionApp_cl::ReportUnreachedDrawLists() const
+{
+    for (const auto& [frame, fileName] : mDrawListRequests)
+        if (frame >= mFramesRun)
+        {
+            const std::string reason = "frame " + std::to_string(frame) + " was never drawn";
+            cOutputFile::ReportLost("the draw list", fileName.AsChar(), reason.c_str());
+        }
 }
 
 void VisionApp_cl::SetInputScript(std::unique_ptr<VInputScript> script)

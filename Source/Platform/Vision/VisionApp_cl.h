@@ -82,6 +82,8 @@ public:
     // After each listed frame its 2D draw list goes to the file; a file that cannot be
     // written is reported and the run goes on.
     void AddDrawListRequest(long long frame, const char* fileName);
+    // Names each asked-for draw list whose frame the run never reached, as a lost output.
+    void ReportUnreachedDrawLists() const;
     long long GetFramesRun() const { return mFramesRun; }
     // With a real clock, each frame is stretched to at least this many seconds, as a
     // display's refresh would; 0 runs frames back to back.

@@ -291,7 +291,8 @@ void cPlatformSteam::UpdatePeers()
         return;
     const uint64_t lobby = session->mDescription.mLobby;
     const int members = std::min(mStore.GetLobbyMemberCount(lobby), cNetwork::MAX_PEERS);
-    std::printf(" UpdatePeers(), numLobbyMembers: %d\n", members);
+    // A developer's line: --verbose shows it; a player's output keeps to the game's own lines.
+    VisError_cl::Get().SystemMessage(" UpdatePeers(), numLobbyMembers: %d", members);
     std::map<int, uint64_t> unknown;
     for (int i = 0; i < members; ++i)
     {

@@ -694,7 +694,7 @@ int CollectMission(lua_State* state)
 }
 
 // The text ids as constants of a module table on the top of the stack: text_min, every
-// named id, text_max.
+// named id, the rows' own names, text_max.
 void SetTextIdConstants(lua_State* state)
 {
     lua_pushnumber(state, cTextIds::TEXT_MIN);
@@ -705,6 +705,12 @@ void SetTextIdConstants(lua_State* state)
     {
         lua_pushnumber(state, ids[i].mValue);
         lua_setfield(state, -2, ids[i].mName);
+    }
+    const cTextIds::cEntry* own = cTextIds::GetOwnRowNames(count);
+    for (int i = 0; i < count; ++i)
+    {
+        lua_pushnumber(state, own[i].mValue);
+        lua_setfield(state, -2, own[i].mName);
     }
     lua_pushnumber(state, cTextIds::TEXT_MAX);
     lua_setfield(state, -2, "text_max");

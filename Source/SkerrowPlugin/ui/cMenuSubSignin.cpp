@@ -80,15 +80,42 @@ std::u16string TextOf(int textId)
     return text ? std::u16string(text) : std::u16string();
 }
 
-// The scale at which a name in capitals fits the room before the role labels.
-float NameScale(VisFont_cl* font, std::u16string name, float room)
+// The width of a text as the page draws it: in capitals, at the page's line height.
+float CapitalsWidth(VisFont_cl* font, std::u16string text)
 {
-    if (name.empty() || room <= 0.0f)
-        return 1.0f;
-    cFontCache::ConvertCase(name.data(), 1);
+    cFontCache::ConvertCase(text.data(), 1);
     float width = 0.0f, height = 0.0f;
-    MeasureTextBlockW(font, name.c_str(), width, height, 0.0f, 1.0f);
+    MeasureTextBlockW(font, text.c_str(), width, height, 0.0f, 1.0f);
+    return width;
+}
+
+// The scale at which a text in capitals fits the room before the role labels.
+float FitScale(VisFont_cl* font, const std::u16string& text, float room)
+{
+    if (text.empty() || room <= 0.0f)
+        return 1.0f;
+    const float width = CapitalsWidth(font, text);
     return width > room ? room / width : 1.0f;
+}
+
+// A player's name keeps the page's line height: one too long for the room is cut to what fits
+// there and ends in a cut mark, so two long names read as cut, not as one and the same name.
+// The mark is three dots: the page's capitals turn an ellipsis sign into '_'.
+std::u16string FitName(VisFont_cl* font, const std::u16string& name, float room)
+{
+    const std::u16string CUT_MARK = u"...";
+    if (name.empty() || CapitalsWidth(font, name) <= room)
+        return name;
+    std::u16string kept = name;
+    while (!kept.empty())
+    {
+        kept.pop_back();
+        if (!kept.empty() && kept.back() >= 0xD800 && kept.back() <= 0xDBFF)
+            kept.pop_back();   // never half a character
+        if (CapitalsWidth(font, kept + CUT_MARK) <= room)
+            break;
+    }
+    return kept + CUT_MARK;
 }
 }
 
@@ -393,16 +420,15 @@ void cMenuSubSignin::ShowRolePage()
     {
         const cPlatformManager* platform = cPlatformManager::Instance();
         const VUniString name = platform ? platform->GetUserName() : VUniString();
-        const std::u16string first(name.AsUnits());
-        // A longer name is drawn smaller, so that it ends a gap before the role labels.
+        // Both end a gap before the role labels.
         const float room = mRoleLabelX - LABEL_GAP - NAME_X;
+        const std::u16string first = FitName(fonts->GetFontBold36(), std::u16string(name.AsUnits()), room);
         mPlayerName->SetText(fonts->GetFontBold36(), cx + NAME_X, cy + UPPER_ROW_Y, first.c_str(), ALIGN_LEFT_CENTER,
-                             LABEL_ICON_ORDER, fonts->GetFontBold36Stroke(), 1, 0.0f,
-                             NameScale(fonts->GetFontBold36(), first, room));
+                             LABEL_ICON_ORDER, fonts->GetFontBold36Stroke(), 1, 0.0f, 1.0f);
         const std::u16string second = TextOf(MENU_SECONDARY_PLAYER);
         mSecondPlayer->SetText(fonts->GetFontBold36(), cx + NAME_X, cy + LOWER_ROW_Y, second.c_str(), ALIGN_LEFT_CENTER,
                                LABEL_ICON_ORDER, fonts->GetFontBold36Stroke(), 1, 0.0f,
-                               NameScale(fonts->GetFontBold36(), second, room));
+                               FitScale(fonts->GetFontBold36(), second, room));
     }
     mStep = 1;
     ShowTitleOfStep();

@@ -2217,6 +2217,21 @@ const cTextIds::cEntry TEXT_IDS[] = {
     {"ACHIEVEMENT_POKEEYE_DESC", 2214},
 };
 constexpr int TEXT_ID_COUNT = static_cast<int>(sizeof(TEXT_IDS) / sizeof(TEXT_IDS[0]));
+
+// The armament screen's scale names, in rows of the how-to-play labels (HOW_TO_PLAY_GUI_0 to
+// _9): the table's 2222 rows are fixed and every row without a name already holds our texts.
+const cTextIds::cEntry OWN_ROW_NAMES[] = {
+    {"ARMAMENT_ARMOUR", 2144},
+    {"ARMAMENT_SPEED", 2145},
+    {"ARMAMENT_MANOEUVRE", 2146},
+    {"ARMAMENT_FLARES_POWER", 2147},
+    {"ARMAMENT_FLARES_RANGE", 2148},
+    {"ARMAMENT_FLARES_RELOAD", 2149},
+    {"ARMAMENT_GUN_DAMAGE", 2150},
+    {"ARMAMENT_CHAIN_GUN", 2151},
+    {"ARMAMENT_GUN_RANGE", 2152},
+    {"ARMAMENT_GUN_RELOAD", 2153},
+};
 }
 
 const cTextIds::cEntry* cTextIds::GetTable(int& count)
@@ -2251,4 +2266,28 @@ const char* cTextIds::GetName(int id)
             high = middle - 1;
     }
     return nullptr;
+}
+
+const cTextIds::cEntry* cTextIds::GetOwnRowNames(int& count)
+{
+    count = static_cast<int>(sizeof(OWN_ROW_NAMES) / sizeof(OWN_ROW_NAMES[0]));
+    return OWN_ROW_NAMES;
+}
+
+const char* cTextIds::GetRowName(int id)
+{
+    for (const cEntry& entry : OWN_ROW_NAMES)
+        if (entry.mValue == id)
+            return entry.mName;
+    return GetName(id);
+}
+
+int cTextIds::FindRow(const char* name)
+{
+    if (!name)
+        return -1;
+    for (const cEntry& entry : OWN_ROW_NAMES)
+        if (std::strcmp(entry.mName, name) == 0)
+            return entry.mValue;
+    return Find(name);
 }

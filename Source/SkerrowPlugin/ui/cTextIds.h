@@ -20,4 +20,13 @@ public:
     static int Find(const char* name);
     // The name of an id; null for an id without a name.
     static const char* GetName(int id);
+
+    // Rows the fixed list names for a screen this game does not have (the how-to-play picture's
+    // labels) carry names of their own, for what the game shows there; `count` receives their
+    // number. Scripts see them as constants beside the fixed names.
+    static const cEntry* GetOwnRowNames(int& count);
+    // The name a row of the text table carries: its own name, else its id's; null for neither.
+    static const char* GetRowName(int id);
+    // The id of a fixed or an own row name; -1 for neither.
+    static int FindRow(const char* name);
 };

@@ -363,12 +363,10 @@ SCALE_MARGIN = 16
 SCALE_LINE = 30
 SCALE_ROW_GAP = 8
 -- The helicopter's values in rows: what the row describes, then the name of each of its scales.
--- The text table's rows are fixed and none of ours was free: the names take rows of the labels
--- of the how-to-play picture, which this game does not have.
 SCALE_ROWS = {
-    {game.MENU_HELICOPTER, {game.HOW_TO_PLAY_GUI_0, game.HOW_TO_PLAY_GUI_1, game.HOW_TO_PLAY_GUI_2}},
-    {game.MENU_CONTROL_FLARE, {game.HOW_TO_PLAY_GUI_3, game.HOW_TO_PLAY_GUI_4, game.HOW_TO_PLAY_GUI_5}},
-    {game.HOW_TO_PLAY_GUI_7, {game.HOW_TO_PLAY_GUI_6, game.HOW_TO_PLAY_GUI_4, game.HOW_TO_PLAY_GUI_5}},
+    {game.MENU_HELICOPTER, {game.ARMAMENT_ARMOUR, game.ARMAMENT_SPEED, game.ARMAMENT_MANOEUVRE}},
+    {game.MENU_CONTROL_FLARE, {game.ARMAMENT_FLARES_POWER, game.ARMAMENT_FLARES_RANGE, game.ARMAMENT_FLARES_RELOAD}},
+    {game.ARMAMENT_CHAIN_GUN, {game.ARMAMENT_GUN_DAMAGE, game.ARMAMENT_GUN_RANGE, game.ARMAMENT_GUN_RELOAD}},
 }
 SKIN_TEXTS = {game.MENU_SKIN_COMMON_ARMY, game.MENU_SKIN_VALDRAKE, game.MENU_SKIN_BLACK}
 armament = {heli = 1, skin = 1, weapons = {}}
