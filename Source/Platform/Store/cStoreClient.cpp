@@ -185,7 +185,14 @@ bool FindOwner(cStoreDatabase& store, uint64_t id, std::string& outName)
 }
 
 // A user's name as a message quotes it: long names agree for a long way, so only the start.
-std::string Quoted(const std::string& name) { return "\"" + VPrintableText(name, 64) + "\""; }
+// Appended rather than added: GCC 12 at -O3 takes `"\"" + text` for an oversized copy.
+std::string Quoted(const std::string& name)
+{
+    std::string quoted = "\"";
+    quoted += VPrintableText(name, 64);
+    quoted += '"';
+    return quoted;
+}
 
 // The same name always gives the same id: the last resort when no id can be kept.
 uint64_t IdFromName(const std::string& name)
