@@ -8,7 +8,7 @@ uniform vec3 uSky;
 vec3 SkyHaze(vec3 color)
 {
     float t = clamp(uHaze.x / gl_FragCoord.w + uHaze.y, 0.0, 1.0);
-    return mix(color, uSky, t * t);
+    return mix(color, uSky, t * t * (3.0 - 2.0 * t));
 }
 )";
 
@@ -27,7 +27,7 @@ cSkyHaze cSkyHaze::ForFarClip(float farClip)
 float cSkyHaze::At(float viewDepth) const
 {
     const float t = std::clamp(viewDepth * mPerDepth + mAtEye, 0.0f, 1.0f);
-    return t * t;
+    return t * t * (3.0f - 2.0f * t);
 }
 
 void cSkyHaze::Apply(GLuint program) const

@@ -11,7 +11,8 @@ class cSkyHaze
 public:
     // The sky behind everything: the view's clear colour.
     static constexpr float SKY_RGB[3] = {0.55f, 0.68f, 0.85f};
-    // Where the fade starts, as a share of the far clip; it eases in and is whole at the far clip.
+    // Where the fade starts, as a share of the far clip; it eases in and out, whole at the far
+    // clip, so no row of a picture takes much of it.
     static constexpr float START_OF_FAR_CLIP = 0.5f;
     // GLSL for a fragment stage: `vec3 SkyHaze(vec3 color)`, the colour faded as far as the pixel's
     // view depth takes it (uniforms uHaze and uSky, set by Apply).
