@@ -322,6 +322,68 @@ TEST_F(cFixtureScene, TheDepthFogFadesWhatLiesBeyondItsStartTowardItsColour)
     fog.ResetSettings();
 }
 
+// However the level's fog stands, a camera's ground fades into the sky's colour before the far
+// clip cuts it off: seen from high over wide flat ground, it reaches the sky's colour at the
+// far clip and runs into it row by row, with no hard line under the horizon, while the ground
+// near the camera keeps its colour.
+TEST_F(cFixtureScene, TheGroundFadesIntoTheSkyBeforeTheFarClipWhateverTheFog)
+{
+    auto wide = std::make_unique<VTerrainSectorManager>();
+    ASSERT_TRUE(wide->SetGrid(-20000.0f, -20000.0f, 20000.0f, 2, 2, 1, std::vector<float>(9, 0.0f)));
+    VisScene_cl::Get().SetTerrain(std::move(wide));
+    constexpr float FAR = 7500.0f;
+    LookNorth(VisVector_cl(0.0f, 0.0f, 1500.0f), 90.0f, 10.0f, FAR);
+    // The row where the ground at that view depth shows in the middle column.
+    const auto rowAt = [](float depth) {
+        float x = 0.0f;
+        float y = 0.0f;
+        EXPECT_TRUE(VisRenderContext_cl::GetMainRenderContext()->Project2D(VisVector_cl(0.0f, depth, 0.0f), x, y));
+        return y;
+    };
+    const cRgb sky{140, 173, 217};
+    VDeferredShadingDepthFog& fog = *VisRendererNode_cl::GetRendererNode(0)->GetDepthFog();
+    const struct
+    {
+        const char* what;
+        bool enabled;
+        float start, end;
+        float rgba[4];
+    } cases[] = {
+        {"no fog", false, 2500.0f, 9000.0f, {0.59f, 0.73f, 0.88f, 0.6f}},
+        {"a fog that takes 0.6 of the sky's hue at 9000", true, 2500.0f, 9000.0f, {0.59f, 0.73f, 0.88f, 0.6f}},
+        {"a grey fog whole at 3000", true, 1000.0f, 3000.0f, {0.5f, 0.5f, 0.5f, 1.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (int channel = 0; channel < 4; ++channel)
+        {
+            const VDeferredShadingDepthFog::cPoint point{0.0f, c.rgba[channel]};
+            fog.SetColorCurve(channel, &point, 1);
+        }
+        fog.SetEnabled(c.enabled);
+        fog.SetDistances(c.start, c.end);
+        Draw();
+        const float x = WIDTH / 2.0f;
+        const cRgb last = PixelAt(x, rowAt(FAR) + 0.5f);
+        EXPECT_TRUE(IsNear(last, sky, 12)) << "the ground at the far clip: " << last;
+        int steepest = 0;
+        for (int y = HEIGHT / 2; y < static_cast<int>(rowAt(0.3f * FAR)); ++y)
+        {
+            const cRgb a = PixelAt(x, static_cast<float>(y));
+            const cRgb b = PixelAt(x, static_cast<float>(y + 1));
+            steepest = std::max({steepest, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        }
+        EXPECT_LE(steepest, 12) << "a hard line between the ground and the sky";
+        if (!c.enabled)
+        {
+            const cRgb near = PixelAt(x, rowAt(0.45f * FAR));
+            EXPECT_TRUE(IsGrass(near)) << near;
+        }
+    }
+    fog.ResetSettings();
+}
+
 namespace
 {
 // A picture's quarters: red and blue over green and white.

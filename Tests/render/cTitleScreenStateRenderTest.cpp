@@ -7,11 +7,14 @@
 #include "ui/cFontCache.h"
 #include "ui/cLoadingBar.h"
 
+#include "Vision/VImageReader.h"
 #include "Vision/VisDrawList_cl.h"
 #include "Vision/VisFont_cl.h"
 #include "Vision/VisScreenMask_cl.h"
 #include "Vision/Vision.h"
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -142,9 +145,27 @@ TEST_F(cTitlePicture, LoadingScreenPromptPulsesOnceTheSceneIsIn)
         alphas.insert(alpha);
     }
     EXPECT_GT(alphas.size(), 1u);
-    // The level's picture over the black screen, filling it: the corner is the outpost's sky.
+    // The level's picture over the black screen, filling it: the corner shows the picture's own
+    // top left, the outpost's ground far off, not black.
     ASSERT_NE(loading->GetBriefingMask(), nullptr);
     EXPECT_TRUE(loading->GetBriefingMask()->IsVisible());
+    std::ifstream file(VALDRAKE_SOURCE_DIR "/Data/data/menu/asset/loading/outpost.dds", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> picture;
+    int width = 0;
+    int height = 0;
+    const char* reason = "";
+    ASSERT_TRUE(VImageReader::ReadDds(bytes.data(), bytes.size(), picture, width, height, reason)) << reason;
+    ASSERT_GE(width, 256);
+    ASSERT_GE(height, 32);
+    int sum[3] = {};
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 256; ++x)
+            for (int channel = 0; channel < 3; ++channel)
+                sum[channel] += picture[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 +
+                                        static_cast<size_t>(channel)];
+    const cRgb expected{sum[0] / (32 * 256), sum[1] / (32 * 256), sum[2] / (32 * 256)};
     const cRgb corner = PixelAt(2, 2);
-    EXPECT_TRUE(corner.b > corner.r && !cRenderFixture::IsNear(corner, {0, 0, 0}, 2)) << corner;
+    EXPECT_FALSE(cRenderFixture::IsNear(corner, {0, 0, 0}, 2)) << corner;
+    EXPECT_TRUE(cRenderFixture::IsNear(corner, expected, 12)) << corner << ", the picture's corner " << expected;
 }

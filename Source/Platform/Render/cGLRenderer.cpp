@@ -12,6 +12,7 @@
 #include "Render/cPngReader.h"
 #include "Render/cPostFxRenderer.h"
 #include "Render/cSceneSampling.h"
+#include "Render/cSkyHaze.h"
 
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVTimer.h"
@@ -49,7 +50,6 @@
 namespace
 {
 constexpr float DEG_TO_RAD = 3.14159265358979f / 180.0f;
-constexpr float SKY_RGB[3] = {0.55f, 0.68f, 0.85f};
 constexpr float AMBIENT_RGB[3] = {0.48f, 0.50f, 0.55f};
 constexpr int LIGHT_TYPE_DIRECTIONAL = 3;
 constexpr int LIGHT_TYPE_PROJECTED = 5;
@@ -584,7 +584,7 @@ void main()
     lit *= clamp(texture(uSurface, vUV).rgb + max(vGlow, vec3(0.0)), 0.0, 1.0);
 #endif
 #ifdef FOGGED
-    oColor = vec4(mix(lit, uFogColor.rgb, vFog), vColor.a);
+    oColor = vec4(SkyHaze(mix(lit, uFogColor.rgb, vFog)), vColor.a);
 #else
     oColor = vec4(lit, vColor.a);
 #endif
@@ -655,7 +655,8 @@ void main()
 )";
 
 // A lit program from the shared lighting and the given vertex stage, with or without a
-// surface picture and fog (a view without fog spares every pixel its fog's blend).
+// surface picture, and with a camera's fog and sky haze or without (the overview spares every
+// pixel their blends).
 GLuint CompileLitProgram(const char* vertexBody, bool textured, bool flatColor, bool fogged, std::string& log)
 {
     // A box's face takes one colour: its corners light it alike, so it need not be blended
@@ -664,7 +665,7 @@ GLuint CompileLitProgram(const char* vertexBody, bool textured, bool flatColor, 
                              (fogged ? "#define FOGGED\n" : "") +
                              (flatColor ? "#define COLOR_QUALIFIER flat\n" : "#define COLOR_QUALIFIER\n");
     const std::string vertex = head + LIT_LIGHTING + vertexBody;
-    const std::string fragment = head + LIT_FRAGMENT;
+    const std::string fragment = head + (fogged ? cSkyHaze::FRAGMENT_GLSL : "") + LIT_FRAGMENT;
     return LinkGLProgram(vertex.c_str(), fragment.c_str(), log);
 }
 
@@ -1049,7 +1050,7 @@ struct cSolidSortKey
 
 struct cGLRenderer::cState
 {
-    // The lit programs without and with fog; the three below are the view's.
+    // The lit programs without and with a camera's fog and haze; the three below are the view's.
     GLuint mLitPrograms[2][3] = {};
     GLuint mTerrainProgram = 0;
     GLuint mBoxProgram = 0;
@@ -1129,7 +1130,7 @@ struct cGLRenderer::cState
     cModelRenderer mModels;
     cWaterPlane mWater;
     void DrawWater(const cCamera& camera, const cMat4& viewProjection, const VDeferredShadingDepthFog* fog,
-                   bool openSea);
+                   const cSkyHaze& haze, bool openSea);
     void DrawPostProcessing(const VisRenderContext_cl& context, int x, int y);
 };
 
@@ -1251,7 +1252,7 @@ void cGLRenderer::DrawClear(int width, int height)
 {
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
-    glClearColor(SKY_RGB[0], SKY_RGB[1], SKY_RGB[2], 1.0f);
+    glClearColor(cSkyHaze::SKY_RGB[0], cSkyHaze::SKY_RGB[1], cSkyHaze::SKY_RGB[2], 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
@@ -1497,10 +1498,13 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
-    // A linear depth fog toward the colour of the fog's far end.
+    // A camera's view: a linear depth fog toward the colour of the fog's far end when the level
+    // has one, and the haze into the sky before the far clip always.
     const VisRendererNode_cl* mainNode = VisRendererNode_cl::GetRendererNode(0);
-    const VDeferredShadingDepthFog* fog = mainNode ? mainNode->GetDepthFog() : nullptr;
-    const bool fogged = fog && fog->IsVisible() && context.HasCamera();
+    const bool fogged = context.HasCamera();
+    const VDeferredShadingDepthFog* depthFog = mainNode ? mainNode->GetDepthFog() : nullptr;
+    const VDeferredShadingDepthFog* fog = fogged && depthFog && depthFog->IsVisible() ? depthFog : nullptr;
+    const cSkyHaze haze = fogged ? cSkyHaze::ForFarClip(camera.mFar) : cSkyHaze();
     mTerrainProgram = mLitPrograms[fogged ? 1 : 0][0];
     mBoxProgram = mLitPrograms[fogged ? 1 : 0][1];
     mSurfaceProgram = mLitPrograms[fogged ? 1 : 0][2];
@@ -1514,6 +1518,8 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
         glUniform3fv(glGetUniformLocation(program, "uAmbient"), 1, AMBIENT_RGB);
         glUniform3f(glGetUniformLocation(program, "uEye"), camera.mPosition.x, camera.mPosition.y, camera.mPosition.z);
         if (fogged)
+            haze.Apply(program);
+        if (fog)
         {
             const unsigned int colour = fog->SampleColor(1.0f);
             glUniform2f(glGetUniformLocation(program, "uFogRange"), fog->GetStart(), fog->GetEnd());
@@ -1538,7 +1544,7 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
     mModels.BeginFrame(fogged, eye, mSampling);
     CollectFrameBoxes(placed, camera);
     UploadFrameFaces();
-    DrawWater(camera, viewProjection, fogged ? fog : nullptr, true);
+    DrawWater(camera, viewProjection, fog, haze, true);
     // Boxes near to far before the ground, so that pixels they hide fail the depth test before
     // they are shaded.
     DrawFrameBoxes();
@@ -1552,7 +1558,7 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
         glBindVertexArray(mTerrainArray);
         glDrawElements(GL_TRIANGLES, mTerrainIndexCount, GL_UNSIGNED_INT, nullptr);
     }
-    DrawWater(camera, viewProjection, fogged ? fog : nullptr, false);
+    DrawWater(camera, viewProjection, fog, haze, false);
     mModels.DrawSeeThrough();
 
     // Lines: the frame's debug lines and, when shown, the scene's paths.
@@ -1673,7 +1679,7 @@ void cGLRenderer::cState::DrawScene(const VisRenderContext_cl& context, bool sho
 }
 
 void cGLRenderer::cState::DrawWater(const cCamera& camera, const cMat4& viewProjection,
-                                    const VDeferredShadingDepthFog* fog, bool openSea)
+                                    const VDeferredShadingDepthFog* fog, const cSkyHaze& haze, bool openSea)
 {
     const VisScene_cl& scene = VisScene_cl::Get();
     if (!scene.HasWater())
@@ -1712,6 +1718,7 @@ void cGLRenderer::cState::DrawWater(const cCamera& camera, const cMat4& viewProj
         look.mCorners[corner][2] = ray.z;
     }
     look.mFar = camera.mFar;
+    look.mHaze = haze;
     const VTerrainSectorManager* terrain = scene.GetTerrain();
     const bool grid = terrain && terrain->HasGrid();
     mWater.Draw(grid ? terrain : nullptr, grid ? TerrainMeshStep(*terrain) : 1, VisScene_cl::GetTerrainGeneration(),

@@ -2,6 +2,7 @@
 
 #include "Render/GLProgram.h"
 #include "Render/cSceneSampling.h"
+#include "Render/cSkyHaze.h"
 
 #include "Vision/VModelFile.h"
 #include "Vision/VModelTable.h"
@@ -69,7 +70,7 @@ void main()
     if (color.a < uCutoff)
         discard;
 #ifdef FOGGED
-    oColor = vec4(mix(color.rgb, uFogColor.rgb, vFog), color.a);
+    oColor = vec4(SkyHaze(mix(color.rgb, uFogColor.rgb, vFog)), color.a);
 #else
     oColor = color;
 #endif
@@ -178,7 +179,7 @@ bool cModelRenderer::Init(const char* lightingSource, std::string& log)
         const std::string head = std::string("#version 330 core\n#define COLOR_QUALIFIER\n") +
                                  (fogged ? "#define FOGGED\n" : "") + (textured ? "#define TEXTURED\n" : "");
         const std::string vertex = head + lightingSource + MODEL_VERTEX;
-        const std::string fragment = head + MODEL_FRAGMENT;
+        const std::string fragment = head + (fogged ? cSkyHaze::FRAGMENT_GLSL : "") + MODEL_FRAGMENT;
         const GLuint program = LinkGLProgram(vertex.c_str(), fragment.c_str(), log);
         if (!program)
         {

@@ -23,8 +23,8 @@ public:
     // The shared lighting (sun, ambient and fog) the programs are built on; false with the log.
     [[nodiscard]] bool Init(const char* lightingSource, std::string& log);
     void Shutdown();
-    // The programs that take the frame's lighting uniforms, with or without fog, for parts
-    // with and without a picture.
+    // The programs that take the frame's lighting uniforms, with or without a camera's fog and
+    // sky haze, for parts with and without a picture.
     unsigned int GetProgram(bool fogged, bool textured) const;
 
     // A frame's draws: entities added, then the solid parts before the ground and the

@@ -11,7 +11,8 @@
 namespace
 {
 // Colour and opacity by depth are worked out at the corners; a pixel only fades in from the
-// shore (depth runs linearly over a cell, as the ground does) and takes the fog of its view depth.
+// shore (depth runs linearly over a cell, as the ground does) and takes the fog and the sky haze
+// of its view depth.
 // The open sea is one colour, opaque: it costs what the flat colour of a face costs (the software
 // rasteriser pays for every pixel's work).
 const char* const WATER_VERTEX = R"(
@@ -67,7 +68,7 @@ void main()
     float alpha = clamp(vShore, 0.0, 1.0) * vOpacity;
 #endif
 #ifdef FOGGED
-    color = mix(color, uFogColor, clamp(vViewDepth * uFog.x + uFog.y, 0.0, uFog.z));
+    color = SkyHaze(mix(color, uFogColor, clamp(vViewDepth * uFog.x + uFog.y, 0.0, uFog.z)));
 #endif
     oColor = vec4(color, alpha);
 }
@@ -187,7 +188,7 @@ bool cWaterPlane::SeaFillsView(const cLook& look) const
         const float depth = above / -corner[2];
         const float x = look.mEye[0] + corner[0] * depth;
         const float y = look.mEye[1] + corner[1] * depth;
-        if (!(depth <= look.mFar) || x < mSeaBounds[0] || y < mSeaBounds[1] || x > mSeaBounds[2] || y > mSeaBounds[3])
+        if (!(depth <= look.mFar) || look.mHaze.At(depth) > 0.0f || x < mSeaBounds[0] || y < mSeaBounds[1] || x > mSeaBounds[2] || y > mSeaBounds[3])
             return false;
     }
     return true;
@@ -201,7 +202,8 @@ bool cWaterPlane::Init(std::string& log)
             const std::string head = std::string("#version 330 core\n") + (open ? "#define OPEN\n" : "") +
                                      (fogged ? "#define FOGGED\n" : "");
             GLuint& program = mPrograms[open ? 1 : 0][fogged ? 1 : 0];
-            program = LinkGLProgram((head + WATER_VERTEX).c_str(), (head + WATER_FRAGMENT).c_str(), log);
+            const std::string fragment = head + (fogged ? cSkyHaze::FRAGMENT_GLSL : "") + WATER_FRAGMENT;
+            program = LinkGLProgram((head + WATER_VERTEX).c_str(), fragment.c_str(), log);
             if (!program)
                 return false;
         }
@@ -264,10 +266,11 @@ void cWaterPlane::Draw(const VTerrainSectorManager* terrain, int step, uint32_t 
         shallow[i] = std::min(SHALLOW_RGB[i] * light, 1.0f);
         deep[i] = std::min(DEEP_RGB[i] * light, 1.0f);
     }
-    // Fog over view depth: none before its start, its most at its end.
+    // Fog over view depth: none before its start, its most at its end; a camera's view is fogged
+    // for its sky haze, fog or none.
     const float fogRange = look.mFogRange[1] - look.mFogRange[0];
-    const bool fogged = fogRange > 0.0f;
-    const float fogScale = fogged ? 1.0f / fogRange : 0.0f;
+    const bool fogged = fogRange > 0.0f || look.mHaze.IsActive();
+    const float fogScale = fogRange > 0.0f ? 1.0f / fogRange : 0.0f;
     const bool open = openSea;
     const GLint first = open ? mOpenFirst : 0;
     const GLsizei count = open ? mVertexCount - mOpenFirst : mOpenFirst;
@@ -284,12 +287,14 @@ void cWaterPlane::Draw(const VTerrainSectorManager* terrain, int step, uint32_t 
     }
     if (fogged)
     {
-        glUniform3f(glGetUniformLocation(program, "uFog"), fogScale, -look.mFogRange[0] * fogScale, look.mFogColor[3]);
+        glUniform3f(glGetUniformLocation(program, "uFog"), fogScale, -look.mFogRange[0] * fogScale,
+                    fogRange > 0.0f ? look.mFogColor[3] : 0.0f);
         glUniform3fv(glGetUniformLocation(program, "uFogColor"), 1, look.mFogColor);
+        look.mHaze.Apply(program);
     }
     glDisable(GL_CULL_FACE);   // seen from above and below alike
     glBindVertexArray(mArray);
-    if (open && !fogged && SeaFillsView(look))
+    if (open && !(fogRange > 0.0f) && SeaFillsView(look))
     {
         // One colour behind every pixel: the view's clear is the cheapest way to lay it.
         GLfloat sky[4];

@@ -1,4 +1,6 @@
 #pragma once
+#include "Render/cSkyHaze.h"
+
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -32,6 +34,7 @@ public:
         float mAmbient[3] = {};
         float mFogRange[2] = {};   // start, end; an end not beyond the start draws no fog
         float mFogColor[4] = {};   // alpha: how much of the colour the far end takes
+        cSkyHaze mHaze;            // a camera's view fades into the sky
         // The camera: its place, the directions through the view's four corners (one unit of
         // view depth long) and its far clip.
         float mEye[3] = {};
@@ -54,7 +57,8 @@ private:
     // sea's from the corner openFirst on.
     static void BuildMesh(const VTerrainSectorManager* terrain, int step, float height, std::vector<float>& out,
                           size_t& openFirst, float (&seaBounds)[4]);
-    // Whether the open sea (or the terrain drawn over it) lies behind every pixel of the view.
+    // Whether the open sea (or the terrain drawn over it) lies behind every pixel of the view,
+    // nowhere faded into the sky.
     bool SeaFillsView(const cLook& look) const;
 
     GLuint mPrograms[2][2] = {};   // [open sea][fogged]
