@@ -41,8 +41,8 @@ constexpr float REST_REACH_UP = 10.0f;
 constexpr float REST_SPACING = 100.0f;
 constexpr int REST_ROWS_MAX = 16;
 
-// The first thing under a point a helicopter rests on: the ground, or a static or kinematic body
-// its own body collides with; never the helicopter itself.
+// The first thing under a point a helicopter rests on: the ground, or a static, kinematic or no
+// lighter body its own body collides with; never the helicopter itself.
 class cRestRaycast : public VisPhysicsRaycastBase_cl
 {
 public:
@@ -53,8 +53,10 @@ public:
         if (hit.pHitObject == mSelf || hit.pActor == mActor)
             return true;
         bool counts = hit.eHitType == VIS_PHYSX_HIT_STATIC_GEOMETRY;
-        // A vehicle its driver moves (a kinematic body) bears the helicopter as a static one does.
-        const bool carrier = hit.eHitType == VIS_PHYSX_HIT_DYNAMIC && hit.pActor && hit.pActor->IsKinematic();
+        // A vehicle its driver moves (a kinematic body), or a body no lighter than the helicopter's
+        // own (a tree), bears it as a static one does.
+        const bool carrier = hit.eHitType == VIS_PHYSX_HIT_DYNAMIC && hit.pActor &&
+                             (hit.pActor->IsKinematic() || hit.pActor->GetMass() >= mActor->GetMass());
         if (hit.eHitType == VIS_PHYSX_HIT_STATIC_OBJECT || carrier)
         {
             const vPhysXScene* scene = mActor->GetScene();
@@ -275,6 +277,7 @@ float cHeliDriver::RestHeight(const VisVector_cl& position, float sink) const
                     continue;
                 const float surface = ray.vRayStart.z + (ray.vRayEnd.z - ray.vRayStart.z) * ray.mFraction;
                 rest = std::max(rest, position.z + surface + REST_MARGIN - bottom.z);
+
             }
     };
     // The shapes its body is made of, or the model's own box when it lists none.
