@@ -4,7 +4,9 @@
 # coming up behind, holding Q never raises the gunship and it comes down to the ground under it (its
 # tail boom may come to rest on the car stopped under it, 11 over the ground).
 # Sunk onto the south road's side (Data/input/outpost_sink_road.txt) with Q
-# held while the traffic car comes round, the car never carries the gunship along its road.
+# held while the traffic car comes round, the car never carries the gunship along its road. Sunk with
+# a wing over the pines (Data/input/outpost_sink_pines.txt), it rests on the treetop and holds the
+# height it was left at.
 set -euo pipefail
 game=$(realpath "$1")
 source_dir=$(realpath "$(dirname "$0")/../..")
@@ -17,8 +19,10 @@ timeout 600 "$game" --play outpost --frames 2000 --trace-units 0.25 \
     --input-script "$source_dir/Data/input/outpost_sink.txt" >barn.out
 timeout 600 "$game" --play outpost --frames 3800 --trace-units 0.25 \
     --input-script "$source_dir/Data/input/outpost_sink_road.txt" >road.out
+timeout 600 "$game" --play outpost --frames 2000 --trace-units 0.25 \
+    --input-script "$source_dir/Data/input/outpost_sink_pines.txt" >pines.out
 
-python3 - "$source_dir/Data/levels/outpost/data/level/outpost/outpost.vscene" barn.out road.out <<'PY'
+python3 - "$source_dir/Data/levels/outpost/data/level/outpost/outpost.vscene" barn.out road.out pines.out <<'PY'
 import json, math, sys
 
 # The level's ground: its terrain grid, bilinear in each cell (as the game's terrain answers).
@@ -69,6 +73,14 @@ for a in road:
         bad.append("on the road's side the gunship was carried from (%.0f, %.0f) to (%.0f, %.0f) between %.2f and "
                    "%.2f s with Q held" % (a[1], a[2], b[1], b[2], a[0], b[0]))
         break
+# Over the pines, Q held from 18.25 s to 28.25 s, then left alone: never rising.
+pines = [p for p in gunship(sys.argv[4]) if 18.75 <= p[0]]
+for (t0, _, _, z0), (t1, _, _, z1) in zip(pines, pines[1:]):
+    if z1 > z0 + 3.0:
+        bad.append("over the pines the gunship rose from %.0f to %.0f between %.2f and %.2f s" % (z0, z1, t0, t1))
+        break
+if not pines or pines[-1][0] < 33.0:
+    bad.append("over the pines: the gunship's lines end before 33 s")
 if len(road) < 100:
     bad.append("on the road's side: %d gunship lines while Q was held" % len(road))
 for problem in bad:
