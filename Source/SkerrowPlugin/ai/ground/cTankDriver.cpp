@@ -10,6 +10,9 @@
 #include "entities/cEntityHandle.h"
 #include "mission/cMission.h"
 
+#include "Physics/vPhysXActor.h"
+#include "Physics/vPhysXScene.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -20,6 +23,10 @@ constexpr float PI = 3.14159265358979f;
 constexpr float TWO_PI = 2.0f * PI;
 
 float AngleOf(float x, float y) { return std::atan2(y, x); }
+
+// How far ahead of where it moves a vehicle looks for a body in its way: a vehicle stopped
+// against one stays stopped instead of creeping on and pushing it.
+constexpr float BLOCK_LOOK_AHEAD = 10.0f;
 
 }  // namespace
 
@@ -235,16 +242,63 @@ void cTankDriver::Steer(float dtSeconds)
     float v = 0.0f;
     float h = mHeading;
     float distance = 0.0f;
+    const VisVector_cl from = mPosition;
+    const float heading = mHeading;
     Control(v, h, distance);
     Dynamics(v, h, distance);
     Integrate();
     AlignToGround();
+    // A vehicle meeting a body it cannot push stops where it is instead of carrying it along.
+    const float dx = mPosition.x - from.x;
+    const float dy = mPosition.y - from.y;
+    const float moved = std::sqrt(dx * dx + dy * dy);
+    if (moved > 0.0f && std::isfinite(moved) &&
+        IsWayBlocked(mPosition + VisVector_cl(dx, dy, 0.0f, 0.0f) * (BLOCK_LOOK_AHEAD / moved), mBodyRotation))
+    {
+        mPosition = from;
+        mHeading = mLastHeading = mMoveHeading = heading;
+        mCurrentSpeed = mSpeedChange = mTravelSpeed = mTurnRate = 0.0f;
+        mVelocityState = VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);
+    }
     mTank->SetPosition(mPosition);
     mTank->SetRotationNoWake(mBodyRotation);
     mTank->RecordSwing(mSwingOffset[0], mSwingOffset[1]);
     mTank->AnimateRunningGear(mTurnScale * mTurnRate, mCurrentSpeed, mClimbFactor);
     SetMotionVelocity(mVelocityState);
     SetLastPosition(mPosition);
+}
+
+bool cTankDriver::IsWayBlocked(const VisVector_cl& position, const VisMatrix3x3_cl& rotation) const
+{
+    const vPhysXActor* own = mTank->GetActor();
+    vPhysXScene* scene = own ? own->GetScene() : nullptr;
+    const VisVector_cl& lo = mTank->GetModelBoxMin();
+    const VisVector_cl& hi = mTank->GetModelBoxMax();
+    const VisVector_cl& scaling = mTank->GetScaling();
+    if (!scene || !(hi.x > lo.x) || !(hi.y > lo.y) || !(hi.z > lo.z))
+        return false;
+    uint32_t groups = 0;
+    for (int group = 0; group < V_PHYSX_GROUP_COUNT; ++group)
+        if (scene->GetGroupCollision(own->GetCollisionGroup(), group))
+            groups |= 1u << group;
+    const VisVector_cl half((hi.x - lo.x) * 0.5f * scaling.x, (hi.y - lo.y) * 0.5f * scaling.y,
+                            (hi.z - lo.z) * 0.5f * scaling.z, 0.0f);
+    const VisVector_cl middle((hi.x + lo.x) * 0.5f * scaling.x, (hi.y + lo.y) * 0.5f * scaling.y,
+                              (hi.z + lo.z) * 0.5f * scaling.z, 0.0f);
+    VisVector_cl centre = position + rotation * middle;
+    centre.w = 1.0f;
+    vPhysXShapeOverlap found[vPhysXScene::MAX_OVERLAP_SHAPES];
+    const int count = scene->OverlapOrientedBox(centre, half, rotation, groups, found);
+    for (int i = 0; i < count; ++i)
+    {
+        const vPhysXActor* other = found[i].mActor;
+        if (!other || other == own || !other->IsDynamic() || other->IsKinematic() ||
+            !(other->GetMass() >= own->GetMass()))
+            continue;
+        if (dynamic_cast<const cAiUnit*>(other->GetOwner()))
+            return true;
+    }
+    return false;
 }
 
 void cTankDriver::Control(float& v, float& h, float& distance)

@@ -118,6 +118,9 @@ protected:
     void Steer(float dtSeconds) override;
 
 private:
+    // True when the body, placed at `position` turned by `rotation`, would press on a unit's body
+    // it cannot push: a free one at least as heavy as its own.
+    bool IsWayBlocked(const VisVector_cl& position, const VisMatrix3x3_cl& rotation) const;
     // The vehicle's maximum turn rate: the class's, raised by the unit's turn skill.
     float MaxTurnRate() const;
     float VehicleReachDistance() const;

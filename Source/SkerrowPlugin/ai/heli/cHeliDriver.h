@@ -185,13 +185,14 @@ private:
     bool GetLevelBorder(float border[4]) const;
     // The player's cues for the border: the HUD warning and the blur that rises with the level.
     void ShowBorderCues(bool touching);
-    // The lowest height the body may take at this place, sinking by at most `sink`: its collision
-    // shapes' undersides on whatever static body or ground lies under them; NO_REST when nothing
-    // does within reach.
+    // The lowest height the body may take at this place, sinking by at most `sink`: the undersides
+    // of the collision shapes it stands on (skids and belly) on whatever static body or ground lies
+    // under them; NO_REST when nothing does within reach.
     float RestHeight(const VisVector_cl& position, float sink) const;
     static constexpr float NO_REST = -1.0e30f;
     // A player's helicopter stops on what stands under it (static bodies, the ground) instead of
-    // sinking into it: the step's applied climb is cut there, and the sink spent on it is lost.
+    // sinking into it: the step's sink is cut there, and the sink spent on it is lost. It never
+    // lifts the helicopter.
     void RestOnWhatIsUnder();
     // The helicopter's body: its velocity and rotation set, its position and velocity read.
     VisVector_cl BodyPosition() const;

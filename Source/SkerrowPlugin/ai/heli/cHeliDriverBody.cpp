@@ -35,9 +35,14 @@ constexpr float WINCH_LEASH = 200.0f;
 
 // Room kept under a resting helicopter's shapes, so that a ray from its underside meets what it rests on.
 constexpr float REST_MARGIN = 1.0f;
+// How far above the underside a rest ray starts: a surface the underside has sunk into by that much still counts.
+constexpr float REST_REACH_UP = 10.0f;
+// Rest rays lie no farther apart than this under a shape, so that nothing narrower slips between them.
+constexpr float REST_SPACING = 100.0f;
+constexpr int REST_ROWS_MAX = 16;
 
-// The first thing under a point a helicopter rests on: the ground, or a static body its own
-// body collides with; never the helicopter itself.
+// The first thing under a point a helicopter rests on: the ground, or a static, kinematic or no
+// lighter body its own body collides with; never the helicopter itself.
 class cRestRaycast : public VisPhysicsRaycastBase_cl
 {
 public:
@@ -48,7 +53,11 @@ public:
         if (hit.pHitObject == mSelf || hit.pActor == mActor)
             return true;
         bool counts = hit.eHitType == VIS_PHYSX_HIT_STATIC_GEOMETRY;
-        if (hit.eHitType == VIS_PHYSX_HIT_STATIC_OBJECT)
+        // A vehicle its driver moves (a kinematic body), or a body no lighter than the helicopter's
+        // own (a tree), bears it as a static one does.
+        const bool carrier = hit.eHitType == VIS_PHYSX_HIT_DYNAMIC && hit.pActor &&
+                             (hit.pActor->IsKinematic() || hit.pActor->GetMass() >= mActor->GetMass());
+        if (hit.eHitType == VIS_PHYSX_HIT_STATIC_OBJECT || carrier)
         {
             const vPhysXScene* scene = mActor->GetScene();
             const int group = hit.pActor ? hit.pActor->GetCollisionGroup() : -1;
@@ -247,25 +256,29 @@ float cHeliDriver::RestHeight(const VisVector_cl& position, float sink) const
         return p;
     };
     float rest = NO_REST;
-    // The underside's corners and middle of a box, each on what lies under it.
+    // Points of a box's underside no farther apart than REST_SPACING, corners included, each on
+    // what lies under it. A ray starts a little above the underside: what stands beside the
+    // airframe or over it is no rest, and a ray that starts inside something (the body pressed
+    // against it) is the bodies' contact's business.
     const auto restOn = [&](const cRestBox& box) {
-        constexpr std::array<std::array<float, 2>, 5> SPOTS{
-            {{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}}};
-        for (const auto& spot : SPOTS)
-        {
-            const VisVector_cl across(spot[0] * box.mHalf.x, spot[1] * box.mHalf.y, 0.0f, 0.0f);
-            const VisVector_cl up(0.0f, 0.0f, box.mHalf.z, 0.0f);
-            const VisVector_cl bottom = world(box.mCentre + box.mTurn * (across - up));
-            // From the box's top, so that a surface the underside already sank into still counts.
-            cRestRaycast ray(unit, *actor);
-            ray.vRayStart = world(box.mCentre + box.mTurn * (across + up));
-            ray.vRayEnd = VisVector_cl(bottom.x, bottom.y, bottom.z - sink - REST_MARGIN, 1.0f);
-            PerformRaycast(nullptr, ray);
-            if (ray.mFraction < 0.0f)
-                continue;
-            const float surface = ray.vRayStart.z + (ray.vRayEnd.z - ray.vRayStart.z) * ray.mFraction;
-            rest = std::max(rest, position.z + surface + REST_MARGIN - bottom.z);
-        }
+        const int across = std::clamp(static_cast<int>(std::ceil(2.0f * box.mHalf.x / REST_SPACING)), 1, REST_ROWS_MAX);
+        const int along = std::clamp(static_cast<int>(std::ceil(2.0f * box.mHalf.y / REST_SPACING)), 1, REST_ROWS_MAX);
+        for (int i = 0; i <= across; ++i)
+            for (int j = 0; j <= along; ++j)
+            {
+                const VisVector_cl spot((2.0f * i / across - 1.0f) * box.mHalf.x,
+                                        (2.0f * j / along - 1.0f) * box.mHalf.y, -box.mHalf.z, 0.0f);
+                const VisVector_cl bottom = world(box.mCentre + box.mTurn * spot);
+                cRestRaycast ray(unit, *actor);
+                ray.vRayStart = VisVector_cl(bottom.x, bottom.y, bottom.z + REST_REACH_UP, 1.0f);
+                ray.vRayEnd = VisVector_cl(bottom.x, bottom.y, bottom.z - sink - REST_MARGIN, 1.0f);
+                PerformRaycast(nullptr, ray);
+                if (!(ray.mFraction > 0.0f))
+                    continue;
+                const float surface = ray.vRayStart.z + (ray.vRayEnd.z - ray.vRayStart.z) * ray.mFraction;
+                rest = std::max(rest, position.z + surface + REST_MARGIN - bottom.z);
+
+            }
     };
     // The shapes its body is made of, or the model's own box when it lists none.
     const std::vector<VModelShape>& collision = model->mShapes[VMODEL_SHAPES_COLLISION];
@@ -286,14 +299,14 @@ void cHeliDriver::RestOnWhatIsUnder()
         return;
     const VisVector_cl position = BodyPosition();
     const float step = mAppliedVelocity.z * DT;
-    const float rest = RestHeight(position, std::max(-step, 0.0f));
+    if (!(step < 0.0f))
+        return;
+    const float rest = RestHeight(position, -step);
     if (rest == NO_REST)
         return;
-    float z = position.z + step;
-    if (position.z >= rest)
-        z = std::max(z, rest);
-    else   // already in (pushed sideways): out no faster than it climbs
-        z = std::max(z, std::min(rest, position.z + std::max(mMaxVelocity.z, 0.0f) * DT));
+    // It only stops the sink: already below the rest (pushed in from the side), it holds its height
+    // and the bodies' contact keeps it out.
+    const float z = std::max(position.z + step, std::min(rest, position.z));
     if (z == position.z + step)
         return;
     mAppliedVelocity.z = (z - position.z) / DT;
