@@ -16,6 +16,7 @@
 #include "ai/units/cAiUnit.h"
 #include "ai/units/cCameraSettings.h"
 #include "ai/units/cUnitWeapons.h"
+#include "ai/nav/cDriver.h"
 #include "mission/cMission.h"
 #include "msggen/msGenLaserBullet.h"
 #include "net/cNetEntityTable.h"
@@ -74,6 +75,16 @@ protected:
             VisRenderHookData_cl hook(&Vision::Callbacks().OnRenderHook, stage);
             Vision::Callbacks().OnRenderHook.TriggerCallbacks(&hook);
         }
+    }
+
+    // The barrel stands in the warehouse's yard, and the gun outside its east wall: for the
+    // barrel's tests it stands where it sees the barrel across the yard, within its range.
+    void StandTheGunInSightOfTheBarrel()
+    {
+        const VisVector_cl inSight(1400.0f, 450.0f, 25.0f, 1.0f);
+        mGun->Teleport(inSight);
+        if (cDriver* driver = mGun->GetDriver())
+            driver->Teleport(inSight);
     }
 
     cMsgLaserBullet::tHandler mPreviousLaser = nullptr;
@@ -251,6 +262,7 @@ TEST_F(OutpostMachineGun, ABulletMarkedOnAUnitThatMovedAwayLosesItsUnitHit)
 
 TEST_F(OutpostMachineGun, Gun1sMachineGunKillsTheFuelBarrelWhoseBlastBreaksTheCrates)
 {
+    StandTheGunInSightOfTheBarrel();
     cBaseEntity* barrel = ByKey("FuelBarrel");
     ASSERT_NE(barrel, nullptr);
     std::vector<cBaseEntity*> crates;
@@ -297,6 +309,7 @@ TEST_F(OutpostMachineGun, Gun1sMachineGunKillsTheFuelBarrelWhoseBlastBreaksTheCr
 
 TEST_F(OutpostMachineGun, AShotAtTheBarrelNamesItAndAShotIntoWaterEndsOneAboveIt)
 {
+    StandTheGunInSightOfTheBarrel();
     cBaseEntity* barrel = ByKey("FuelBarrel");
     ASSERT_NE(barrel, nullptr);
     cMission* mission = MyGameManager::GlobalManager().GetMission();
