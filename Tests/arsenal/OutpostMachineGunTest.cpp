@@ -85,6 +85,7 @@ protected:
         mGun->Teleport(inSight);
         if (cDriver* driver = mGun->GetDriver())
             driver->Teleport(inSight);
+        PlayFrame();   // its muzzle follows the body in the step
     }
 
     cMsgLaserBullet::tHandler mPreviousLaser = nullptr;
