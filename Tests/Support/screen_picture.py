@@ -1,9 +1,25 @@
 """Imported by the program tests that read a snapshot next to its frame's draw list: the PNG's
 pixels (standard library only), an uncompressed 32-bit DDS picture's alpha, and the draw list's
-masks, quads and texts."""
+masks, quads and texts, and the `view` trace line a picture was drawn from."""
 import re
 import struct
 import zlib
+
+FRAME_SECONDS = 1.0 / 60.0   # a headless run's frame
+
+
+def traced_view(fields):
+    """A `--trace-units` line's `view` as (frame, its twelve figures), its fields split; None for another line."""
+    if len(fields) == 14 and fields[0] == "view":
+        return round(float(fields[1]) / FRAME_SECONDS), tuple(map(float, fields[2:]))
+    return None
+
+
+def picture_view(views, path):
+    """A `NAME.FRAME.png` picture's frame and the view traced at it, or up to two frames off (the trace's
+    time and the frame count round apart); None for the view where none was traced."""
+    frame = int(path.rsplit(".", 2)[-2])
+    return frame, next((views[f] for f in (frame, frame + 1, frame - 1, frame + 2, frame - 2) if f in views), None)
 
 
 def read_png(path, last_row=None):

@@ -17,9 +17,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Support"))
-from screen_picture import read_png  # noqa: E402
+from screen_picture import picture_view, read_png, traced_view  # noqa: E402
 
-FRAME_SECONDS = 1.0 / 60.0
 # The sky's clear colour: the vignette scales it, keeping the ratios of its channels.
 SKY = (140.0, 173.0, 217.0)
 RATIO_SLACK = 0.035
@@ -124,13 +123,12 @@ def main():
     terrain = Terrain(scene_file)
     views = {}
     for line in open(out):
-        f = line.split()
-        if len(f) == 14 and f[0] == "view":
-            views[round(float(f[1]) / FRAME_SECONDS)] = tuple(map(float, f[2:]))
+        view = traced_view(line.split())
+        if view:
+            views[view[0]] = view[1]
     bad = []
     for path in pictures:
-        frame = int(path.rsplit(".", 2)[-2])
-        view = next((views[f] for f in (frame, frame + 1, frame - 1, frame + 2, frame - 2) if f in views), None)
+        frame, view = picture_view(views, path)
         if view is None:
             bad.append(f"{path}: no view traced at frame {frame}")
             continue

@@ -20,9 +20,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Support"))
-from screen_picture import dds_alpha, read_png  # noqa: E402
+from screen_picture import FRAME_SECONDS, dds_alpha, picture_view, read_png, traced_view  # noqa: E402
 
-FRAME_SECONDS = 1.0 / 60.0
 HELD = 30.0
 # The sky's clear colour, before the vignette darkens it.
 SKY = (140.0, 173.0, 217.0)
@@ -61,8 +60,8 @@ def main():
         f = line.split()
         if len(f) >= 7 and f[0] == "unit" and f[2] == "PlayerEntity":
             positions.append(tuple(map(float, f[4:7])))
-        elif len(f) == 14 and f[0] == "view":
-            views[round(float(f[1]) / FRAME_SECONDS)] = tuple(map(float, f[2:]))
+        elif view := traced_view(f):
+            views[view[0]] = view[1]
     if not positions:
         sys.exit(f"{name}: no unit lines of the gunship in the trace")
     if not views:
@@ -96,8 +95,7 @@ def main():
 
     # No sky below the horizon in the pictures.
     for path in pictures:
-        frame = int(path.rsplit(".", 2)[-2])
-        view = next((views[f] for f in (frame, frame + 1, frame - 1, frame + 2, frame - 2) if f in views), None)
+        frame, view = picture_view(views, path)
         if view is None:
             bad.append(f"{path}: no view traced at frame {frame}")
             continue
