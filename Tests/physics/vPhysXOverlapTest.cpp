@@ -1,5 +1,7 @@
 #include "Physics/vPhysXScene.h"
 
+#include "Physics/vPhysXOverlapFilter.h"
+
 #include "physics/cPhysicsTestScene.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +162,63 @@ TEST_F(OverlapScene, OwnersComeBackTypedAndTheMaskLeavesGroupsOut)
     // A released actor is no longer found.
     mScene.ReleaseActor(inGroupFive);
     EXPECT_EQ(Overlap(mScene, centre, half).size(), 2u);
+}
+
+namespace
+{
+// Keeps the actors it was given and remembers every actor it was asked about.
+class cPickFilter final : public vPhysXOverlapFilter
+{
+public:
+    explicit cPickFilter(std::set<const vPhysXActor*> wanted) : mWanted(std::move(wanted)) {}
+
+    bool IsWanted(const vPhysXActor& actor) const override
+    {
+        mAsked.insert(&actor);
+        return mWanted.count(&actor) != 0;
+    }
+
+    std::set<const vPhysXActor*> mWanted;
+    mutable std::set<const vPhysXActor*> mAsked;
+};
+}
+
+// The filter spares the exact test, so it hears of what the bounds reach, touching or not,
+// and what it refuses never comes back; the group mask still rules first.
+TEST_F(OverlapScene, AFilterHearsOfWhatTheBoundsReachAndWhatItRefusesIsLeftOut)
+{
+    // Both boxes of the twin and a ball lying on them.
+    vPhysXActorDesc ballDesc = StaticDesc(InMetres(0.0f, 20.0f, 4.0f), nullptr);
+    ballDesc.mShapes.push_back(Shape(vPhysXShapeDesc::eKind::Sphere, VisVector_cl(0.0f, 0.0f, 0.0f)));
+    const vPhysXActor* ball = mScene.CreateActor(ballDesc);
+    ASSERT_NE(ball, nullptr);
+    const VisVector_cl centre = InMetres(0.0f, 20.0f, 3.0f);
+    const VisVector_cl half = InMetres(0.5f, 3.0f, 1.0f);
+    ASSERT_EQ(Overlap(mScene, centre, half), (cFound{{ball, 0}, {mTwin, 0}, {mTwin, 1}}));
+    const auto filtered = [&](const cPickFilter& filter, uint32_t mask = 0xFFFFFFFFu) {
+        vPhysXShapeOverlap shapes[vPhysXScene::MAX_OVERLAP_SHAPES];
+        const int count = mScene.OverlapOrientedBox(centre, half, VisMatrix3x3_cl(), mask, shapes, &filter);
+        cFound found;
+        for (int i = 0; i < count; ++i)
+            found.insert({shapes[i].mActor, shapes[i].mShape});
+        return found;
+    };
+    const cPickFilter twinOnly({mTwin});
+    EXPECT_EQ(filtered(twinOnly), (cFound{{mTwin, 0}, {mTwin, 1}}));
+    EXPECT_EQ(twinOnly.mAsked, (std::set<const vPhysXActor*>{ball, mTwin}));
+    const cPickFilter ballOnly({ball});
+    EXPECT_EQ(filtered(ballOnly), (cFound{{ball, 0}}));
+    const cPickFilter masked({ball, mTwin});
+    EXPECT_TRUE(filtered(masked, ~1u).empty());
+    EXPECT_TRUE(masked.mAsked.empty()) << "asked about an actor outside the mask";
+
+    // Within the sphere's bounds, clear of the sphere: asked about, never found.
+    const cPickFilter sphere({mSingles[1]});
+    vPhysXShapeOverlap shapes[vPhysXScene::MAX_OVERLAP_SHAPES];
+    EXPECT_EQ(mScene.OverlapOrientedBox(InMetres(-26.54f, 0.46f, 2.0f), InMetres(0.03f, 0.03f, 0.03f),
+                                        VisMatrix3x3_cl(), 0xFFFFFFFFu, shapes, &sphere),
+              0);
+    EXPECT_EQ(sphere.mAsked, (std::set<const vPhysXActor*>{mSingles[1]}));
 }
 
 TEST_F(OverlapScene, BadBoxesFindNothing)

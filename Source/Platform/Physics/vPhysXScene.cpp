@@ -3,6 +3,7 @@
 #include "Physics/VisPhysicsRaycastBase_cl.h"
 #include "Physics/vPhysXContactReport.h"
 #include "Physics/vPhysXDebugRenderable.h"
+#include "Physics/vPhysXOverlapFilter.h"
 #include "Physics/vPhysXSleepNotify.h"
 #include "Vision/VisBaseEntity_cl.h"
 
@@ -137,15 +138,17 @@ class cOverlapCollector : public btCollisionWorld::ContactResultCallback
 {
 public:
     cOverlapCollector(const btCollisionObject* query, uint32_t groupMask, vPhysXShapeOverlap* shapes,
-                      int capacity = vPhysXScene::MAX_OVERLAP_SHAPES)
-        : mQuery(query), mGroupMask(groupMask), mShapes(shapes), mCapacity(capacity)
+                      int capacity = vPhysXScene::MAX_OVERLAP_SHAPES, const vPhysXOverlapFilter* filter = nullptr)
+        : mQuery(query), mGroupMask(groupMask), mShapes(shapes), mCapacity(capacity), mFilter(filter)
     {
     }
 
+    // Called for each body whose bounds the query's reach, before the exact test.
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
         const vPhysXActor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return actor && (mGroupMask & (1u << actor->GetCollisionGroup())) != 0;
+        return actor && (mGroupMask & (1u << actor->GetCollisionGroup())) != 0 &&
+               (!mFilter || mFilter->IsWanted(*actor));
     }
 
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
@@ -206,6 +209,7 @@ private:
     uint32_t mGroupMask;
     vPhysXShapeOverlap* mShapes;
     int mCapacity;
+    const vPhysXOverlapFilter* mFilter;
     std::vector<cFound> mFound;
 };
 
@@ -597,7 +601,8 @@ bool vPhysXScene::RaycastNearest(const VisVector_cl& start, const VisVector_cl& 
 
 int vPhysXScene::OverlapOrientedBox(const VisVector_cl& centre, const VisVector_cl& halfExtents,
                                    const VisMatrix3x3_cl& axes, uint32_t groupMask,
-                                   vPhysXShapeOverlap (&shapes)[MAX_OVERLAP_SHAPES])
+                                   vPhysXShapeOverlap (&shapes)[MAX_OVERLAP_SHAPES],
+                                   const vPhysXOverlapFilter* filter)
 {
     if (!IsFiniteVector(centre) || !IsFiniteVector(halfExtents) || halfExtents.x < 0.0f || halfExtents.y < 0.0f ||
         halfExtents.z < 0.0f)
@@ -614,7 +619,7 @@ int vPhysXScene::OverlapOrientedBox(const VisVector_cl& centre, const VisVector_
     const btMatrix3x3 basis(axes(0, 0), axes(0, 1), axes(0, 2), axes(1, 0), axes(1, 1), axes(1, 2), axes(2, 0),
                             axes(2, 1), axes(2, 2));
     query.setWorldTransform(btTransform(basis, ToMetres(centre)));
-    cOverlapCollector collector(&query, groupMask, shapes);
+    cOverlapCollector collector(&query, groupMask, shapes, MAX_OVERLAP_SHAPES, filter);
     mWorld->mWorld.contactTest(&query, collector);
     return collector.Finish();
 }

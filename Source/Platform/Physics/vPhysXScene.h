@@ -11,6 +11,7 @@
 class VisMatrix3x3_cl;
 class VisPhysicsRaycastBase_cl;
 class vPhysXDebugRenderable;
+class vPhysXOverlapFilter;
 struct VisPhysicsHit_cl;
 
 // One shape an overlap query found: the actor and the shape's place in its description.
@@ -82,11 +83,13 @@ public:
     [[nodiscard]] bool RaycastNearest(const VisVector_cl& start, const VisVector_cl& end, VisPhysicsHit_cl& hit);
 
     // Every shape, of every kind, touching or inside the box (axes: the columns of the
-    // rotation, of length 1) whose actor's group is set in the mask; each shape once, at most
-    // MAX_OVERLAP_SHAPES of them, the rest dropped. Returns how many were written. A box of
-    // negative or non-finite size finds nothing; a flat one gets a little thickness.
+    // rotation, of length 1) whose actor's group is set in the mask and which the filter, if
+    // any, wants; each shape once, at most MAX_OVERLAP_SHAPES of them, the rest dropped.
+    // Returns how many were written. A box of negative or non-finite size finds nothing; a
+    // flat one gets a little thickness.
     int OverlapOrientedBox(const VisVector_cl& centre, const VisVector_cl& halfExtents, const VisMatrix3x3_cl& axes,
-                           uint32_t groupMask, vPhysXShapeOverlap (&shapes)[MAX_OVERLAP_SHAPES]);
+                           uint32_t groupMask, vPhysXShapeOverlap (&shapes)[MAX_OVERLAP_SHAPES],
+                           const vPhysXOverlapFilter* filter = nullptr);
 
     // Every shape within the sphere, as the box query: whose actor's group is set in the mask,
     // each shape once, at most `capacity` of them. A radius that is not above 0 or not finite

@@ -11,6 +11,7 @@
 #include "mission/cMission.h"
 
 #include "Physics/vPhysXActor.h"
+#include "Physics/vPhysXOverlapFilter.h"
 #include "Physics/vPhysXScene.h"
 
 #include <algorithm>
@@ -27,6 +28,25 @@ float AngleOf(float x, float y) { return std::atan2(y, x); }
 // How far ahead of where it moves a vehicle looks for a body in its way: a vehicle stopped
 // against one stays stopped instead of creeping on and pushing it.
 constexpr float BLOCK_LOOK_AHEAD = 10.0f;
+
+// What can stop a vehicle: a unit's free body at least as heavy as its own. Asked before the
+// exact box test, so the vehicle's own body, the ground and what it can push cost no more than
+// their bounds.
+class cBlockerFilter final : public vPhysXOverlapFilter
+{
+public:
+    explicit cBlockerFilter(const vPhysXActor& own) : mOwn(own), mOwnMass(own.GetMass()) {}
+
+    bool IsWanted(const vPhysXActor& actor) const override
+    {
+        return &actor != &mOwn && actor.IsDynamic() && !actor.IsKinematic() && actor.GetMass() >= mOwnMass &&
+               dynamic_cast<const cAiUnit*>(actor.GetOwner()) != nullptr;
+    }
+
+private:
+    const vPhysXActor& mOwn;
+    float mOwnMass;
+};
 
 }  // namespace
 
@@ -287,18 +307,9 @@ bool cTankDriver::IsWayBlocked(const VisVector_cl& position, const VisMatrix3x3_
                               (hi.z + lo.z) * 0.5f * scaling.z, 0.0f);
     VisVector_cl centre = position + rotation * middle;
     centre.w = 1.0f;
+    const cBlockerFilter blockers(*own);
     vPhysXShapeOverlap found[vPhysXScene::MAX_OVERLAP_SHAPES];
-    const int count = scene->OverlapOrientedBox(centre, half, rotation, groups, found);
-    for (int i = 0; i < count; ++i)
-    {
-        const vPhysXActor* other = found[i].mActor;
-        if (!other || other == own || !other->IsDynamic() || other->IsKinematic() ||
-            !(other->GetMass() >= own->GetMass()))
-            continue;
-        if (dynamic_cast<const cAiUnit*>(other->GetOwner()))
-            return true;
-    }
-    return false;
+    return scene->OverlapOrientedBox(centre, half, rotation, groups, found, &blockers) > 0;
 }
 
 void cTankDriver::Control(float& v, float& h, float& distance)
