@@ -1,5 +1,11 @@
 #include "ground/TankDriverFixture.h"
 
+#include "core/cTempDataDirectory.h"
+
+#include "Physics/vPhysXActor.h"
+#include "Physics/vPhysXScene.h"
+#include "Vision/VModelTable.h"
+
 #include <cmath>
 
 namespace
@@ -228,4 +234,104 @@ TEST_F(TankDriver, ACarTurnsOnItsAxlesAndSlides)
     EXPECT_NEAR(driver.GetHeading(), PI / 2.0f, 0.1f) << "and drives up the second leg";
     EXPECT_GT(largestLag, 0.0f);
     EXPECT_LT(largestLag, PI / 2.0f);
+}
+
+namespace
+{
+// Vehicles on a hull model 400 long, 200 wide and 200 high, their box bodies built from it.
+class TankDriverBlocking : public TankDriverFixture
+{
+protected:
+    void SetUp() override
+    {
+        TankDriverFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The table is read once; the scratch folder may go with this scope.
+        const cTempDataDirectory data;
+        data.Write("data\\models.json", R"({"models":[
+            {"path":"data\\hull.Model","boundingBox":{"min":[-200,-100,0],"max":[200,100,200]}}]})");
+        ASSERT_TRUE(VModelTable::Global().Load("data\\models.json"));
+    }
+
+    void TearDown() override
+    {
+        VModelTable::Global().Clear();
+        TankDriverFixture::TearDown();
+    }
+
+    cTankAI* HullTank(const VisVector_cl& at)
+    {
+        cTankAI* tank = MakeTank("TankTest", at);
+        if (!tank)
+            return nullptr;
+        if (!tank->SetRenderModel("data\\hull.Model"))
+            return nullptr;
+        (void)tank->CreateRigidBody();
+        tank->LoadPhysics();
+        return tank;
+    }
+};
+}
+
+// Driving into a body, a vehicle stops short of it when the body is a unit's, free and at least
+// as heavy as its own; anything else it drives on into (it can push it).
+TEST_F(TankDriverBlocking, OnlyAUnitsFreeBodyAsHeavyAsItsOwnStopsAVehicle)
+{
+    struct cCase
+    {
+        const char* what;
+        float massShare;   // of the vehicle's own
+        uint32_t bodyFlags;
+        bool unitsBody;
+        bool stops;
+    };
+    const cCase cases[] = {
+        {"a unit's free body as heavy", 1.0f, 0, true, true},
+        {"a unit's free body twice as heavy", 2.0f, 0, true, true},
+        {"a unit's lighter free body", 0.5f, 0, true, false},
+        {"a unit's heavier kinematic body", 2.0f, V_PHYSX_BF_KINEMATIC, true, false},
+        {"a heavier free body of no unit", 2.0f, 0, false, false},
+    };
+    cTankAI* owner = MakeTank("TankTest", VisVector_cl(0.0f, -1500.0f, 0.0f));
+    ASSERT_NE(owner, nullptr);
+    float lane = 0.0f;
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        lane += 600.0f;
+        cTankAI* tank = HullTank(VisVector_cl(0.0f, lane, 0.0f));
+        ASSERT_NE(tank, nullptr);
+        vPhysXActor* own = tank->GetActor();
+        ASSERT_NE(own, nullptr);
+        vPhysXScene& scene = *own->GetScene();
+        cTankDriver& driver = *tank->GetTankDriver();
+        driver.SetHeading(0.0f);
+        RouteTo(driver, {VisVector_cl(1500.0f, lane, 0.0f)});
+
+        // A box whose near face is 5 ahead of the hull's front, on a group the vehicle meets.
+        vPhysXActorDesc desc;
+        desc.mPosition = VisVector_cl(255.0f, lane, 100.0f);
+        desc.mMass = own->GetMass() * c.massShare;
+        desc.mBodyFlags = V_PHYSX_BF_DISABLE_GRAVITY | c.bodyFlags;
+        desc.mOwner = c.unitsBody ? owner : nullptr;
+        while (desc.mCollisionGroup < V_PHYSX_GROUP_COUNT &&
+               !scene.GetGroupCollision(own->GetCollisionGroup(), desc.mCollisionGroup))
+            ++desc.mCollisionGroup;
+        vPhysXShapeDesc box;
+        box.mHalfExtents = VisVector_cl(50.0f, 50.0f, 50.0f);
+        desc.mShapes.push_back(box);
+        vPhysXActor* body = scene.CreateActor(desc);
+        ASSERT_NE(body, nullptr);
+
+        Drive(driver, 40);
+        if (c.stops)
+        {
+            EXPECT_NEAR(tank->GetPosition().x, 0.0f, 0.01f);
+            EXPECT_EQ(driver.GetCurrentSpeed(), 0.0f);
+        }
+        else
+            EXPECT_GT(tank->GetPosition().x, 5.0f) << "it drives into the body";
+        scene.ReleaseActor(body);
+    }
 }
