@@ -143,7 +143,7 @@ public:
     {
     }
 
-    // Called for each body whose bounds the query's reach, before the exact test.
+    // Asked about each body whose bounds meet the query's, before the exact test.
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
         const vPhysXActor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
