@@ -516,7 +516,11 @@ uniform vec3 uAmbient;
 uniform vec3 uEye;
 uniform vec2 uFogRange;   // start, end; an end not beyond the start draws no fog
 uniform vec4 uFogColor;   // alpha: how much of the colour the far end takes
+#ifdef OPAQUE_RGB
+COLOR_QUALIFIER out vec3 vColor;
+#else
 COLOR_QUALIFIER out vec4 vColor;
+#endif
 #ifdef FOGGED
 out float vFog;
 #endif
@@ -527,7 +531,11 @@ void Light(vec3 world, vec3 normal, vec4 color)
     float diffuse = max(dot(normal, -uSunDir), 0.0);
     // The sky lights what faces up more than what faces down.
     float sky = 0.7 + 0.3 * normal.z;
+#ifdef OPAQUE_RGB
+    vColor = color.rgb * (uAmbient * sky + uSunColor * diffuse);
+#else
     vColor = vec4(color.rgb * (uAmbient * sky + uSunColor * diffuse), color.a);
+#endif
 #ifdef FOGGED
     vFog = 0.0;
     if (uFogRange.y > uFogRange.x)
@@ -566,7 +574,13 @@ void main()
 }
 )";
 const char* const LIT_FRAGMENT = R"(
+#ifdef OPAQUE_RGB
+COLOR_QUALIFIER in vec3 vColor;
+#define ALPHA 1.0
+#else
 COLOR_QUALIFIER in vec4 vColor;
+#define ALPHA vColor.a
+#endif
 #ifdef FOGGED
 in float vFog;
 uniform vec4 uFogColor;
@@ -584,9 +598,9 @@ void main()
     lit *= clamp(texture(uSurface, vUV).rgb + max(vGlow, vec3(0.0)), 0.0, 1.0);
 #endif
 #ifdef FOGGED
-    oColor = vec4(SkyHaze(mix(lit, uFogColor.rgb, vFog)), vColor.a);
+    oColor = vec4(SkyHaze(mix(lit, uFogColor.rgb, vFog)), ALPHA);
 #else
-    oColor = vec4(lit, vColor.a);
+    oColor = vec4(lit, ALPHA);
 #endif
 }
 )";
@@ -656,14 +670,16 @@ void main()
 
 // A lit program from the shared lighting and the given vertex stage, with or without a
 // surface picture, and with a camera's fog and sky haze or without (the overview spares every
-// pixel their blends).
-GLuint CompileLitProgram(const char* vertexBody, bool textured, bool flatColor, bool fogged, std::string& log)
+// pixel their blends). An opaque one blends three colours across its pixels, not four.
+GLuint CompileLitProgram(const char* vertexBody, bool textured, bool flatColor, bool opaque, bool fogged,
+                         std::string& log)
 {
     // A box's face takes one colour: its corners light it alike, so it need not be blended
     // across its pixels.
     const std::string head = std::string("#version 330 core\n") + (textured ? "#define TEXTURED\n" : "") +
                              (fogged ? "#define FOGGED\n" : "") +
-                             (flatColor ? "#define COLOR_QUALIFIER flat\n" : "#define COLOR_QUALIFIER\n");
+                             (flatColor ? "#define COLOR_QUALIFIER flat\n" : "#define COLOR_QUALIFIER\n") +
+                             (opaque ? "#define OPAQUE_RGB\n" : "");
     const std::string vertex = head + LIT_LIGHTING + vertexBody;
     const std::string fragment = head + (fogged ? cSkyHaze::FRAGMENT_GLSL : "") + LIT_FRAGMENT;
     return LinkGLProgram(vertex.c_str(), fragment.c_str(), log);
@@ -1150,9 +1166,10 @@ bool cGLRenderer::Init(const char*& reason)
     for (const bool fogged : {false, true})
     {
         GLuint(&programs)[3] = mState->mLitPrograms[fogged ? 1 : 0];
-        programs[0] = CompileLitProgram(TERRAIN_VERTEX, false, false, fogged, log);
-        programs[1] = CompileLitProgram(BOX_VERTEX, false, true, fogged, log);
-        programs[2] = CompileLitProgram(BOX_VERTEX, true, true, fogged, log);
+        // The ground is opaque; see-through boxes take their corners' alpha.
+        programs[0] = CompileLitProgram(TERRAIN_VERTEX, false, false, true, fogged, log);
+        programs[1] = CompileLitProgram(BOX_VERTEX, false, true, false, fogged, log);
+        programs[2] = CompileLitProgram(BOX_VERTEX, true, true, false, fogged, log);
         litCompiled = litCompiled && programs[0] && programs[1] && programs[2];
     }
     mState->mTerrainProgram = mState->mLitPrograms[0][0];
