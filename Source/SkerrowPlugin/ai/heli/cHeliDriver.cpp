@@ -248,6 +248,8 @@ void cHeliDriver::HoldPosition()
     if (GetFollowTerrain())
         SetFollowTerrain(false);
     mVerticalCorrection = 0.0f;
+    mPlacedHeight = NO_REST;
+    mContactLift = 0.0f;
     mOrientation = GetOwner().GetRotationMatrix().GetEulerAngles();
     mOrientation.w = 1.0f;
     mAppliedOrientation = mOrientation;
@@ -281,6 +283,8 @@ void cHeliDriver::ResetSpeed()
     if (GetFollowTerrain())
         SetFollowTerrain(false);
     mVerticalCorrection = 0.0f;
+    mPlacedHeight = NO_REST;
+    mContactLift = 0.0f;
     mAppliedOrientation = mOrientation;
     (void)LoadSway(GetOwner().GetSettingsKey().AsChar());
 }

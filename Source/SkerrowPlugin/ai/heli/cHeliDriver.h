@@ -192,8 +192,13 @@ private:
     static constexpr float NO_REST = -1.0e30f;
     // A player's helicopter stops on what stands under it (static bodies, the ground) instead of
     // sinking into it: the step's sink is cut there, and the sink spent on it is lost. It never
-    // lifts the helicopter.
-    void RestOnWhatIsUnder();
+    // lifts the helicopter; what the bodies' contacts lifted it by while the player neither
+    // climbed nor sank it comes back down to the height he left it at, as far as what is under allows.
+    // Answers how far the body goes back down this step, on top of its velocity.
+    float RestOnWhatIsUnder();
+    // The share (0..1) of the sway's tilt the airframe takes at `position` without pressing a
+    // shape's underside into what lies under it.
+    float SwayRoomUnder(const VisVector_cl& position, const VisVector_cl& offset);
     // The helicopter's body: its velocity and rotation set, its position and velocity read.
     VisVector_cl BodyPosition() const;
     VisVector_cl BodyVelocity() const;
@@ -272,6 +277,10 @@ private:
     bool mOutOfBounds = false;
     float mOutOfBoundsLevel = 0.0f;
     float mBorderFocus = -1.0f;
+    // Where the last step placed a player's resting-capable body (NO_REST when it did not), and how
+    // far the bodies' contacts have lifted it above where the player's flight left it.
+    float mPlacedHeight = NO_REST;
+    float mContactLift = 0.0f;
     // The body's velocity when the helicopter has no dynamic body: what the last step applied.
     VisVector_cl mOwnBodyVelocity{0.0f, 0.0f, 0.0f, 0.0f};
     VisVector_cl mReferencePosition{0.0f, 0.0f, 0.0f, 1.0f};
