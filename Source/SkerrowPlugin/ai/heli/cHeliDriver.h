@@ -196,9 +196,9 @@ private:
     // climbed nor sank it comes back down to the height he left it at, as far as what is under allows.
     // Answers how far the body goes back down this step, on top of its velocity.
     float RestOnWhatIsUnder();
-    // The share (0..1) of the sway's tilt the airframe takes at `position` without pressing a
-    // shape's underside into what lies under it.
-    float SwayRoomUnder(const VisVector_cl& position, const VisVector_cl& offset);
+    // The share (0..1) of a tilt (yaw offset, pitch, roll) the airframe takes at `position` without
+    // pressing a shape's underside deeper into what lies under it than it stands level.
+    float TiltRoomUnder(const VisVector_cl& position, const VisVector_cl& tilt);
     // The helicopter's body: its velocity and rotation set, its position and velocity read.
     VisVector_cl BodyPosition() const;
     VisVector_cl BodyVelocity() const;

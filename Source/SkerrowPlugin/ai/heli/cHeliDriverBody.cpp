@@ -35,8 +35,8 @@ constexpr float WINCH_LEASH = 200.0f;
 
 // Room kept under a resting helicopter's shapes, so that a ray from its underside meets what it rests on.
 constexpr float REST_MARGIN = 1.0f;
-// How far under the level airframe the sway's tilt looks for what its underside would meet.
-constexpr float REST_SWAY_REACH = 50.0f;
+// How far under the level airframe a tilt looks for what its underside would meet.
+constexpr float REST_TILT_REACH = 50.0f;
 // Rest rays lie no farther apart than this under a shape, so that nothing narrower slips between them.
 constexpr float REST_SPACING = 50.0f;
 constexpr int REST_ROWS_MAX = 16;
@@ -227,13 +227,11 @@ void cHeliDriver::ApplyFlight()
     if (!parked)
     {
         UpdateSway();
-        VisVector_cl offset = mSway.mOrientationOffset;
-        if (offset.x != 0.0f || offset.y != 0.0f || offset.z != 0.0f)
-        {
-            const float room = SwayRoomUnder(BodyPosition(), offset);
-            SetBodyRotation(VisVector_cl(mOrientation.x + room * offset.x, mOrientation.y + room * offset.y,
-                                         mOrientation.z + room * offset.z, 1.0f));
-        }
+        const VisVector_cl& offset = mSway.mOrientationOffset;
+        const VisVector_cl tilt(offset.x, mOrientation.y + offset.y, mOrientation.z + offset.z, 1.0f);
+        const float room = TiltRoomUnder(BodyPosition(), tilt);
+        if (room < 1.0f || offset.x != 0.0f || offset.y != 0.0f || offset.z != 0.0f)
+            SetBodyRotation(VisVector_cl(mOrientation.x + room * tilt.x, room * tilt.y, room * tilt.z, 1.0f));
     }
     const float returned = RestOnWhatIsUnder();
     SetBodyVelocity(mAppliedVelocity);
@@ -341,17 +339,17 @@ float cHeliDriver::RestOnWhatIsUnder()
     return returned;
 }
 
-float cHeliDriver::SwayRoomUnder(const VisVector_cl& position, const VisVector_cl& offset)
+float cHeliDriver::TiltRoomUnder(const VisVector_cl& position, const VisVector_cl& tilt)
 {
     if (!IsPlayerPiloted() || GetFlyState() != 0 || !(GetRotorSpeed() > 0.8f) || IsScriptedMove())
         return 1.0f;
-    // The body holds the flight's own rotation now; the sway's tilt is tried on it. The tilt may
-    // take the airframe no deeper into what is under it than the level airframe stands.
-    const float level = RestHeight(position, REST_SWAY_REACH);
-    SetBodyRotation(
-        VisVector_cl(mOrientation.x + offset.x, mOrientation.y + offset.y, mOrientation.z + offset.z, 1.0f));
-    const float tilted = RestHeight(position, REST_SWAY_REACH);
-    const float base = level == NO_REST ? position.z - REST_SWAY_REACH : level;
+    // The tilt may take the airframe no deeper into what is under it than the level airframe
+    // stands: a nose dipped by speeding up, or a tail by the sway, leans only as far as there is room.
+    SetBodyRotation(VisVector_cl(mOrientation.x, 0.0f, 0.0f, 1.0f));
+    const float level = RestHeight(position, REST_TILT_REACH);
+    SetBodyRotation(VisVector_cl(mOrientation.x + tilt.x, tilt.y, tilt.z, 1.0f));
+    const float tilted = RestHeight(position, REST_TILT_REACH);
+    const float base = level == NO_REST ? position.z - REST_TILT_REACH : level;
     const float allowed = std::max(position.z, base);
     if (tilted == NO_REST || tilted <= allowed)
         return 1.0f;
