@@ -230,6 +230,13 @@ void cHeliDriver::ApplyFlight()
         const VisVector_cl& offset = mSway.mOrientationOffset;
         const VisVector_cl tilt(offset.x, mOrientation.y + offset.y, mOrientation.z + offset.z, 1.0f);
         const float room = TiltRoomUnder(BodyPosition(), tilt);
+        if (room < 1.0f)
+        {
+            // The flight's own lean gives way too, so that the view and the aim read the airframe's.
+            mOrientation.y *= room;
+            mOrientation.z *= room;
+            mAppliedOrientation = mOrientation;
+        }
         if (room < 1.0f || offset.x != 0.0f || offset.y != 0.0f || offset.z != 0.0f)
             SetBodyRotation(VisVector_cl(mOrientation.x + room * tilt.x, room * tilt.y, room * tilt.z, 1.0f));
     }
@@ -320,7 +327,11 @@ float cHeliDriver::RestOnWhatIsUnder()
         mContactLift = 0.0f;
     mPlacedHeight = position.z;
     const float flight = mAppliedVelocity.z * DT;
-    const float back = std::min(mContactLift, REST_RETURN_SPEED * DT);
+    // Never back under the lowest height a player's helicopter may fly (over water, its surface's floor).
+    const cHeliClass& c = *GetHeliClass();
+    const float floorHeight = WaterHeight() + c.mLandingHeightOffset * (c.mScale > 0.0f ? c.mScale : 1.0f) + 20.0f;
+    const float back =
+        std::clamp(position.z + flight - floorHeight, 0.0f, std::min(mContactLift, REST_RETURN_SPEED * DT));
     const float step = flight - back;
     if (!(step < 0.0f))
         return 0.0f;
