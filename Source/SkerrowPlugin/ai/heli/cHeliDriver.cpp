@@ -183,6 +183,12 @@ float cHeliDriver::WaterHeight() const
     return mission ? mission->GetWaterHeight() : cMission::NO_WATER_HEIGHT;
 }
 
+float cHeliDriver::FloorHeight() const
+{
+    const cHeliClass& c = *GetHeliClass();
+    return WaterHeight() + c.mLandingHeightOffset * (c.mScale > 0.0f ? c.mScale : 1.0f) + 20.0f;
+}
+
 float cHeliDriver::CeilingHeight() const
 {
     const cMission* mission = MyGameManager::GlobalManager().GetMission();

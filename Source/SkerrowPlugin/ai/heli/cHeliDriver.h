@@ -178,6 +178,8 @@ private:
     // Ground under the point: the map with the default, or the game's ground (terrain or water).
     static float GroundHeight(const cHeightMap* map, const VisVector_cl& point, float defaultHeight);
     float WaterHeight() const;
+    // The lowest height a player's helicopter may fly at: over the water by its landing offset and 20.
+    float FloorHeight() const;
     // The mission's player height limit over the water, or over 0 in a level without water
     // (its water height would put the ceiling under the ground); no mission, no ceiling.
     float CeilingHeight() const;

@@ -328,10 +328,8 @@ float cHeliDriver::RestOnWhatIsUnder()
     mPlacedHeight = position.z;
     const float flight = mAppliedVelocity.z * DT;
     // Never back under the lowest height a player's helicopter may fly (over water, its surface's floor).
-    const cHeliClass& c = *GetHeliClass();
-    const float floorHeight = WaterHeight() + c.mLandingHeightOffset * (c.mScale > 0.0f ? c.mScale : 1.0f) + 20.0f;
     const float back =
-        std::clamp(position.z + flight - floorHeight, 0.0f, std::min(mContactLift, REST_RETURN_SPEED * DT));
+        std::clamp(position.z + flight - FloorHeight(), 0.0f, std::min(mContactLift, REST_RETURN_SPEED * DT));
     const float step = flight - back;
     if (!(step < 0.0f))
         return 0.0f;
@@ -407,8 +405,7 @@ void cHeliDriver::ConstrainVelocity()
     if (IsPlayerPiloted() && GetFlyState() == 0 && GetRotorSpeed() > 0.8f && !IsScriptedMove())
     {
         MyGameManager& game = MyGameManager::GlobalManager();
-        const float water = WaterHeight();
-        const float floorHeight = water + c.mLandingHeightOffset * (c.mScale > 0.0f ? c.mScale : 1.0f) + 20.0f;
+        const float floorHeight = FloorHeight();
         const float ceiling = CeilingHeight();
         bool touching = false;
         float border[4];
