@@ -7,6 +7,11 @@
 # held while the traffic car comes round, the car never carries the gunship along its road. Sunk with
 # a wing over the pines (Data/input/outpost_sink_pines.txt), it rests on the treetop and holds the
 # height it was left at.
+# Left alone after Q (Data/input/outpost_hold_*.txt: on the open ground east of the start, with the
+# tail boom over the dump truck's side, a wing over the truck's end, a wing over the pines, on the
+# traffic loop's east road and at its north-east corner while the car comes under it), it holds the
+# height it was left at: it rises no more than 3 in any 3 s. Flown north and left alone without Q or
+# E (outpost_hold_braked.txt), it never climbs on its own.
 set -euo pipefail
 game=$(realpath "$1")
 source_dir=$(realpath "$(dirname "$0")/../..")
@@ -15,14 +20,23 @@ trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data"
 cd "$runtime"
 
-timeout 600 "$game" --play outpost --frames 2000 --trace-units 0.25 \
-    --input-script "$source_dir/Data/input/outpost_sink.txt" >barn.out
-timeout 600 "$game" --play outpost --frames 3800 --trace-units 0.25 \
-    --input-script "$source_dir/Data/input/outpost_sink_road.txt" >road.out
-timeout 600 "$game" --play outpost --frames 2000 --trace-units 0.25 \
-    --input-script "$source_dir/Data/input/outpost_sink_pines.txt" >pines.out
+# A run of Data/input/outpost_NAME.txt for FRAMES frames, its units' lines in NAME.out.
+run() {
+    timeout 600 "$game" --play outpost --frames "$2" --trace-units 0.25 \
+        --input-script "$source_dir/Data/input/outpost_$1.txt" >"$1.out"
+}
+run sink 2000
+run sink_road 3800
+run sink_pines 2000
+run hold_open 2520
+run hold_truck 2400
+run hold_south 2340
+run hold_pines 2340
+run hold_loop 2640
+run hold_corner 2880
+run hold_braked 2100
 
-python3 - "$source_dir/Data/levels/outpost/data/level/outpost/outpost.vscene" barn.out road.out pines.out <<'PY'
+python3 - "$source_dir/Data/levels/outpost/data/level/outpost/outpost.vscene" <<'PY'
 import json, math, sys
 
 # The level's ground: its terrain grid, bilinear in each cell (as the game's terrain answers).
@@ -49,7 +63,7 @@ def gunship(out):
 
 bad = []
 # Beside the barn, Q held from 22.76 s to 32.76 s.
-barn = gunship(sys.argv[2])
+barn = gunship("sink.out")
 held = [p for p in barn if 23.25 <= p[0] <= 32.75]
 for (t0, _, _, z0), (t1, _, _, z1) in zip(held, held[1:]):
     if z1 > z0 + 3.0:
@@ -65,7 +79,7 @@ else:
     bad.append("beside the barn: no gunship lines while Q was held")
 
 # On the road's side, Q held from 20.05 s to 70 s: never carried along at the car's pace.
-road = [p for p in gunship(sys.argv[3]) if 25.0 <= p[0] <= 70.0]
+road = [p for p in gunship("sink_road.out") if 25.0 <= p[0] <= 70.0]
 for a in road:
     later = [b for b in road if a[0] + 1.0 - 1e-6 <= b[0]]
     if later and math.hypot(later[0][1] - a[1], later[0][2] - a[2]) > 40.0:
@@ -74,7 +88,7 @@ for a in road:
                    "%.2f s with Q held" % (a[1], a[2], b[1], b[2], a[0], b[0]))
         break
 # Over the pines, Q held from 18.25 s to 28.25 s, then left alone: never rising.
-pines = [p for p in gunship(sys.argv[4]) if 18.75 <= p[0]]
+pines = [p for p in gunship("sink_pines.out") if 18.75 <= p[0] <= 33.25]
 for (t0, _, _, z0), (t1, _, _, z1) in zip(pines, pines[1:]):
     if z1 > z0 + 3.0:
         bad.append("over the pines the gunship rose from %.0f to %.0f between %.2f and %.2f s" % (z0, z1, t0, t1))
@@ -83,8 +97,51 @@ if not pines or pines[-1][0] < 33.0:
     bad.append("over the pines: the gunship's lines end before 33 s")
 if len(road) < 100:
     bad.append("on the road's side: %d gunship lines while Q was held" % len(road))
+
+# Q held from the first time to the second, then left alone to the end of the run: while held it
+# never rises, and after it, it rises no more than 3 in any 3 s.
+for name, where, down, up in (("hold_open", "on the open ground", 20.0, 30.0),
+                              ("hold_truck", "over the truck's side", 18.0, 28.0),
+                              ("hold_south", "over the truck's end", 17.0, 27.0),
+                              ("hold_pines", "over the pines", 17.0, 27.0),
+                              ("hold_loop", "on the loop's east road", 22.0, 32.0),
+                              ("hold_corner", "at the loop's corner", 24.0, 42.0)):
+    track = gunship(name + ".out")
+    held = [p for p in track if down + 0.5 <= p[0] <= up]
+    for (t0, _, _, z0), (t1, _, _, z1) in zip(held, held[1:]):
+        if z1 > z0 + 3.0:
+            bad.append("%s the gunship rose from %.0f to %.0f between %.2f and %.2f s with Q held" %
+                       (where, z0, z1, t0, t1))
+            break
+    left = [p for p in track if up <= p[0]]
+    rise = max(((b[3] - a[3], a, b) for a in left for b in left if a[0] < b[0] <= a[0] + 3.0 + 1e-6),
+               default=None)
+    if rise is None or left[-1][0] < up + 5.0:
+        bad.append("%s: the gunship's lines end before %.0f s" % (where, up + 5.0))
+    elif rise[0] > 3.0:
+        bad.append("%s the gunship rose from %.1f to %.1f between %.2f and %.2f s, left alone" %
+                   (where, rise[1][3], rise[2][3], rise[1][0], rise[2][0]))
+opened = [p for p in gunship("hold_open.out") if 29.0 <= p[0] <= 30.0]
+if not opened or max(z - ground(x, y) for _, x, y, z in opened) > 15.0:
+    bad.append("on the open ground the gunship did not come down within 15 of the ground with Q held")
+
+# Without Q or E it never climbs on its own: once the flight's keys are let go, it stands no more
+# than 3 over where it hovered at the start (a pine it flew into may have lifted it on the way) and
+# rises no more than 3 in any 3 s.
+braked = gunship("hold_braked.out")
+start = [p for p in braked if p[0] <= 12.5]
+left = [p for p in braked if 24.0 <= p[0]]
+if not start or not left or braked[-1][0] < 33.0:
+    bad.append("flown north: the gunship's lines end before 33 s")
+else:
+    top = max(left, key=lambda p: p[3])
+    rise = max((b[3] - a[3], a, b) for a in left for b in left if a[0] < b[0] <= a[0] + 3.0 + 1e-6)
+    if top[3] > start[-1][3] + 3.0 or rise[0] > 3.0:
+        bad.append("flown north and left alone without Q or E the gunship stood at %.0f at %.2f s (%.0f at the "
+                   "start) and rose %.1f between %.2f and %.2f s" %
+                   (top[3], top[0], start[-1][3], rise[0], rise[1][0], rise[2][0]))
 for problem in bad:
     print(problem, file=sys.stderr)
 sys.exit(1 if bad else 0)
 PY
-echo "holding Q never raises the gunship, it comes down to the ground, and the car never carries it"
+echo "holding Q never raises the gunship, it comes down to what is under it and holds that height, and the car never carries it"

@@ -183,6 +183,12 @@ float cHeliDriver::WaterHeight() const
     return mission ? mission->GetWaterHeight() : cMission::NO_WATER_HEIGHT;
 }
 
+float cHeliDriver::FloorHeight() const
+{
+    const cHeliClass& c = *GetHeliClass();
+    return WaterHeight() + c.mLandingHeightOffset * (c.mScale > 0.0f ? c.mScale : 1.0f) + 20.0f;
+}
+
 float cHeliDriver::CeilingHeight() const
 {
     const cMission* mission = MyGameManager::GlobalManager().GetMission();
@@ -248,6 +254,8 @@ void cHeliDriver::HoldPosition()
     if (GetFollowTerrain())
         SetFollowTerrain(false);
     mVerticalCorrection = 0.0f;
+    mPlacedHeight = NO_REST;
+    mContactLift = 0.0f;
     mOrientation = GetOwner().GetRotationMatrix().GetEulerAngles();
     mOrientation.w = 1.0f;
     mAppliedOrientation = mOrientation;
@@ -281,6 +289,8 @@ void cHeliDriver::ResetSpeed()
     if (GetFollowTerrain())
         SetFollowTerrain(false);
     mVerticalCorrection = 0.0f;
+    mPlacedHeight = NO_REST;
+    mContactLift = 0.0f;
     mAppliedOrientation = mOrientation;
     (void)LoadSway(GetOwner().GetSettingsKey().AsChar());
 }

@@ -178,6 +178,8 @@ private:
     // Ground under the point: the map with the default, or the game's ground (terrain or water).
     static float GroundHeight(const cHeightMap* map, const VisVector_cl& point, float defaultHeight);
     float WaterHeight() const;
+    // The lowest height a player's helicopter may fly at: over the water by its landing offset and 20.
+    float FloorHeight() const;
     // The mission's player height limit over the water, or over 0 in a level without water
     // (its water height would put the ceiling under the ground); no mission, no ceiling.
     float CeilingHeight() const;
@@ -192,8 +194,13 @@ private:
     static constexpr float NO_REST = -1.0e30f;
     // A player's helicopter stops on what stands under it (static bodies, the ground) instead of
     // sinking into it: the step's sink is cut there, and the sink spent on it is lost. It never
-    // lifts the helicopter.
-    void RestOnWhatIsUnder();
+    // lifts the helicopter; what the bodies' contacts lifted it by while the player neither
+    // climbed nor sank it comes back down to the height he left it at, as far as what is under allows.
+    // Answers how far the body goes back down this step, on top of its velocity.
+    float RestOnWhatIsUnder();
+    // The share (0..1) of a tilt (yaw offset, pitch, roll) the airframe takes at `position` without
+    // pressing a shape's underside deeper into what lies under it than it stands level.
+    float TiltRoomUnder(const VisVector_cl& position, const VisVector_cl& tilt);
     // The helicopter's body: its velocity and rotation set, its position and velocity read.
     VisVector_cl BodyPosition() const;
     VisVector_cl BodyVelocity() const;
@@ -272,6 +279,10 @@ private:
     bool mOutOfBounds = false;
     float mOutOfBoundsLevel = 0.0f;
     float mBorderFocus = -1.0f;
+    // Where the last step placed a player's resting-capable body (NO_REST when it did not), and how
+    // far the bodies' contacts have lifted it above where the player's flight left it.
+    float mPlacedHeight = NO_REST;
+    float mContactLift = 0.0f;
     // The body's velocity when the helicopter has no dynamic body: what the last step applied.
     VisVector_cl mOwnBodyVelocity{0.0f, 0.0f, 0.0f, 0.0f};
     VisVector_cl mReferencePosition{0.0f, 0.0f, 0.0f, 1.0f};

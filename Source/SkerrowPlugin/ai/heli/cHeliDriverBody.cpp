@@ -35,11 +35,15 @@ constexpr float WINCH_LEASH = 200.0f;
 
 // Room kept under a resting helicopter's shapes, so that a ray from its underside meets what it rests on.
 constexpr float REST_MARGIN = 1.0f;
-// How far above the underside a rest ray starts: a surface the underside has sunk into by that much still counts.
-constexpr float REST_REACH_UP = 10.0f;
+// How far under the level airframe a tilt looks for what its underside would meet.
+constexpr float REST_TILT_REACH = 50.0f;
 // Rest rays lie no farther apart than this under a shape, so that nothing narrower slips between them.
-constexpr float REST_SPACING = 100.0f;
+constexpr float REST_SPACING = 50.0f;
 constexpr int REST_ROWS_MAX = 16;
+// Farther in one step than any contact pushes a body: the body was put there.
+constexpr float REST_PUSH_MAX = 50.0f;
+// How fast a gunship the bodies' contacts lifted comes back down to where its flight left it.
+constexpr float REST_RETURN_SPEED = 40.0f;
 
 // The first thing under a point a helicopter rests on: the ground, or a static, kinematic or no
 // lighter body its own body collides with; never the helicopter itself.
@@ -220,23 +224,34 @@ void cHeliDriver::ApplyFlight()
     for (int i = 0; i < 3; ++i)
         if (!std::isfinite(mAppliedVelocity[i]))
             mAppliedVelocity = VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);   // never hand a broken velocity on
-    RestOnWhatIsUnder();
-    SetBodyVelocity(mAppliedVelocity);
     if (!parked)
     {
         UpdateSway();
         const VisVector_cl& offset = mSway.mOrientationOffset;
-        if (offset.x != 0.0f || offset.y != 0.0f || offset.z != 0.0f)
-            SetBodyRotation(VisVector_cl(mOrientation.x + offset.x, mOrientation.y + offset.y,
-                                         mOrientation.z + offset.z, 1.0f));
+        const VisVector_cl tilt(offset.x, mOrientation.y + offset.y, mOrientation.z + offset.z, 1.0f);
+        const float room = TiltRoomUnder(BodyPosition(), tilt);
+        if (room < 1.0f)
+        {
+            // The flight's own lean gives way too, so that the view and the aim read the airframe's.
+            mOrientation.y *= room;
+            mOrientation.z *= room;
+            mAppliedOrientation = mOrientation;
+        }
+        if (room < 1.0f || offset.x != 0.0f || offset.y != 0.0f || offset.z != 0.0f)
+            SetBodyRotation(VisVector_cl(mOrientation.x + room * tilt.x, room * tilt.y, room * tilt.z, 1.0f));
     }
+    const float returned = RestOnWhatIsUnder();
+    SetBodyVelocity(mAppliedVelocity);
 
     cAiUnit& unit = GetOwner();
     VisVector_cl position = BodyPosition() + mAppliedVelocity * DT;
+    position.z -= returned;
     position.w = 1.0f;
     unit.SetPosition(position);
     SetLastPosition(position);
     SetCurrentPoint(position);
+    if (mPlacedHeight != NO_REST)
+        mPlacedHeight = position.z;
 }
 
 float cHeliDriver::RestHeight(const VisVector_cl& position, float sink) const
@@ -257,9 +272,8 @@ float cHeliDriver::RestHeight(const VisVector_cl& position, float sink) const
     };
     float rest = NO_REST;
     // Points of a box's underside no farther apart than REST_SPACING, corners included, each on
-    // what lies under it. A ray starts a little above the underside: what stands beside the
-    // airframe or over it is no rest, and a ray that starts inside something (the body pressed
-    // against it) is the bodies' contact's business.
+    // what lies under it. A ray starts at the box's top: what stands beside the airframe or over it
+    // is no rest, but whatever the tilted airframe has sunk into (a truck's side under the tail) is.
     const auto restOn = [&](const cRestBox& box) {
         const int across = std::clamp(static_cast<int>(std::ceil(2.0f * box.mHalf.x / REST_SPACING)), 1, REST_ROWS_MAX);
         const int along = std::clamp(static_cast<int>(std::ceil(2.0f * box.mHalf.y / REST_SPACING)), 1, REST_ROWS_MAX);
@@ -269,8 +283,10 @@ float cHeliDriver::RestHeight(const VisVector_cl& position, float sink) const
                 const VisVector_cl spot((2.0f * i / across - 1.0f) * box.mHalf.x,
                                         (2.0f * j / along - 1.0f) * box.mHalf.y, -box.mHalf.z, 0.0f);
                 const VisVector_cl bottom = world(box.mCentre + box.mTurn * spot);
+                const VisVector_cl top =
+                    world(box.mCentre + box.mTurn * VisVector_cl(spot.x, spot.y, box.mHalf.z, 0.0f));
                 cRestRaycast ray(unit, *actor);
-                ray.vRayStart = VisVector_cl(bottom.x, bottom.y, bottom.z + REST_REACH_UP, 1.0f);
+                ray.vRayStart = VisVector_cl(bottom.x, bottom.y, std::max(top.z, bottom.z + REST_MARGIN), 1.0f);
                 ray.vRayEnd = VisVector_cl(bottom.x, bottom.y, bottom.z - sink - REST_MARGIN, 1.0f);
                 PerformRaycast(nullptr, ray);
                 if (!(ray.mFraction > 0.0f))
@@ -293,24 +309,60 @@ float cHeliDriver::RestHeight(const VisVector_cl& position, float sink) const
     return std::isfinite(rest) ? rest : NO_REST;
 }
 
-void cHeliDriver::RestOnWhatIsUnder()
+float cHeliDriver::RestOnWhatIsUnder()
 {
     if (!IsPlayerPiloted() || GetFlyState() != 0 || !(GetRotorSpeed() > 0.8f) || IsScriptedMove())
-        return;
+    {
+        mPlacedHeight = NO_REST;
+        mContactLift = 0.0f;
+        return 0.0f;
+    }
     const VisVector_cl position = BodyPosition();
-    const float step = mAppliedVelocity.z * DT;
+    // What the bodies' contacts did to the body since the last step placed it; a jump no contact
+    // makes (a teleport) starts afresh. The player's climb or sink sets the height anew.
+    const float pushed = mPlacedHeight == NO_REST ? 0.0f : position.z - mPlacedHeight;
+    mContactLift = std::isfinite(pushed) && std::fabs(pushed) < REST_PUSH_MAX ? std::max(0.0f, mContactLift + pushed)
+                                                                               : 0.0f;
+    if (mControlInputs.mValues[2] != 0.0f)
+        mContactLift = 0.0f;
+    mPlacedHeight = position.z;
+    const float flight = mAppliedVelocity.z * DT;
+    // Never back under the lowest height a player's helicopter may fly (over water, its surface's floor).
+    const float back =
+        std::clamp(position.z + flight - FloorHeight(), 0.0f, std::min(mContactLift, REST_RETURN_SPEED * DT));
+    const float step = flight - back;
     if (!(step < 0.0f))
-        return;
+        return 0.0f;
     const float rest = RestHeight(position, -step);
-    if (rest == NO_REST)
-        return;
-    // It only stops the sink: already below the rest (pushed in from the side), it holds its height
-    // and the bodies' contact keeps it out.
-    const float z = std::max(position.z + step, std::min(rest, position.z));
-    if (z == position.z + step)
-        return;
-    mAppliedVelocity.z = (z - position.z) / DT;
-    mLocalVelocity.z = std::max(mLocalVelocity.z, 0.0f);
+    // It only stops the sink: already below the rest (pushed in from the side, or tilted into what
+    // is under), it holds its height and the bodies' contact keeps it out.
+    float z = position.z + step;
+    if (rest != NO_REST)
+        z = std::max(z, std::min(rest, position.z));
+    // The way back is the body's placement, not the flight's velocity, which the flight model reads back.
+    const float returned = std::clamp(position.z + flight - z, 0.0f, back);
+    mContactLift -= returned;
+    mAppliedVelocity.z = (z + returned - position.z) / DT;
+    if (z > position.z + step)
+        mLocalVelocity.z = std::max(mLocalVelocity.z, 0.0f);
+    return returned;
+}
+
+float cHeliDriver::TiltRoomUnder(const VisVector_cl& position, const VisVector_cl& tilt)
+{
+    if (!IsPlayerPiloted() || GetFlyState() != 0 || !(GetRotorSpeed() > 0.8f) || IsScriptedMove())
+        return 1.0f;
+    // The tilt may take the airframe no deeper into what is under it than the level airframe
+    // stands: a nose dipped by speeding up, or a tail by the sway, leans only as far as there is room.
+    SetBodyRotation(VisVector_cl(mOrientation.x, 0.0f, 0.0f, 1.0f));
+    const float level = RestHeight(position, REST_TILT_REACH);
+    SetBodyRotation(VisVector_cl(mOrientation.x + tilt.x, tilt.y, tilt.z, 1.0f));
+    const float tilted = RestHeight(position, REST_TILT_REACH);
+    const float base = level == NO_REST ? position.z - REST_TILT_REACH : level;
+    const float allowed = std::max(position.z, base);
+    if (tilted == NO_REST || tilted <= allowed)
+        return 1.0f;
+    return std::clamp((allowed - base) / (tilted - base), 0.0f, 1.0f);
 }
 
 void cHeliDriver::ConstrainVelocity()
@@ -353,8 +405,7 @@ void cHeliDriver::ConstrainVelocity()
     if (IsPlayerPiloted() && GetFlyState() == 0 && GetRotorSpeed() > 0.8f && !IsScriptedMove())
     {
         MyGameManager& game = MyGameManager::GlobalManager();
-        const float water = WaterHeight();
-        const float floorHeight = water + c.mLandingHeightOffset * (c.mScale > 0.0f ? c.mScale : 1.0f) + 20.0f;
+        const float floorHeight = FloorHeight();
         const float ceiling = CeilingHeight();
         bool touching = false;
         float border[4];
