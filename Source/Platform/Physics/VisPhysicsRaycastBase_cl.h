@@ -39,4 +39,7 @@ public:
     VisVector_cl vRayStart;
     VisVector_cl vRayEnd;
     uint32_t iCollisionBitmask = 0xFFFFFFFFu;  // bit g set: actors of group g are seen
+    // Never tested against the ray, not even its bounds' shapes: a caster's own body, which a ray
+    // starting inside it would otherwise cross on every cast.
+    const vPhysXActor* pSkippedActor = nullptr;
 };

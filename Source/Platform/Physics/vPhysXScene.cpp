@@ -84,15 +84,16 @@ private:
 class cRayHitCollector : public btCollisionWorld::RayResultCallback
 {
 public:
-    cRayHitCollector(uint32_t groupMask, VisPhysicsHit_cl* hits, const btVector3& from, const btVector3& to)
-        : mGroupMask(groupMask), mHits(hits), mFrom(from), mTo(to)
+    cRayHitCollector(uint32_t groupMask, const vPhysXActor* skipped, VisPhysicsHit_cl* hits, const btVector3& from,
+                     const btVector3& to)
+        : mGroupMask(groupMask), mSkipped(skipped), mHits(hits), mFrom(from), mTo(to)
     {
     }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
         const vPhysXActor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return actor && (mGroupMask & (1u << actor->GetCollisionGroup())) != 0;
+        return actor && actor != mSkipped && (mGroupMask & (1u << actor->GetCollisionGroup())) != 0;
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
@@ -126,6 +127,7 @@ public:
 
 private:
     uint32_t mGroupMask;
+    const vPhysXActor* mSkipped;
     VisPhysicsHit_cl* mHits;
     btVector3 mFrom;
     btVector3 mTo;
@@ -567,7 +569,7 @@ void vPhysXScene::Raycast(VisPhysicsRaycastBase_cl& query)
     const btVector3 to = ToMetres(end);
     if (from.distance2(to) <= 0.0f)
         return;
-    cRayHitCollector collector(query.iCollisionBitmask, mWorld->mRayHits, from, to);
+    cRayHitCollector collector(query.iCollisionBitmask, query.pSkippedActor, mWorld->mRayHits, from, to);
     mWorld->mWorld.rayTest(from, to, collector);
     VisPhysicsHit_cl* hits = mWorld->mRayHits;
     std::stable_sort(hits, hits + collector.mCount,

@@ -50,7 +50,10 @@ constexpr float REST_RETURN_SPEED = 40.0f;
 class cRestRaycast : public VisPhysicsRaycastBase_cl
 {
 public:
-    cRestRaycast(const VisBaseEntity_cl& self, const vPhysXActor& actor) : mSelf(&self), mActor(&actor) {}
+    cRestRaycast(const VisBaseEntity_cl& self, const vPhysXActor& actor) : mSelf(&self), mActor(&actor)
+    {
+        pSkippedActor = &actor;   // the rays start inside the airframe
+    }
 
     bool onHit(VisPhysicsHit_cl& hit) override
     {
