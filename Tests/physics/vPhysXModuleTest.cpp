@@ -1,7 +1,11 @@
 #include "Physics/vPhysXModule.h"
 
 #include "Physics/VisPhysicsRaycastAllResults_cl.h"
+#include "Support/ReportCollector.h"
+#include "Support/cGltfModelMaker.h"
+#include "Vision/VModelFile.h"
 #include "Vision/VTerrainSectorManager.h"
+#include "Vision/VisError_cl.h"
 #include "Vision/VisPluginManager_cl.h"
 #include "Vision/VisScene_cl.h"
 #include "Vision/Vision.h"
@@ -11,6 +15,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -118,4 +124,45 @@ TEST(vPhysXModule, SceneTerrainIsTheGroundBodiesRestOn)
     module.Step(0.05f);
     EXPECT_EQ(module.GetTerrainActor(), nullptr);
     EXPECT_EQ(module.GetScene().GetActorCount(), 1);
+}
+
+// A model file's collision mesh is its triangles at rest, the arm lifted to the cube's top by its
+// node; it is cooked once an identifier, and a file that makes none is said once.
+TEST(vPhysXModule, CollisionMeshesAreCookedFromTheFileAtRestOnceAnIdentifier)
+{
+    std::string reason;
+    const std::string bytes = TestModels::CubeWithTwoBones().Write();
+    VSmartPtr<VModelFile> cube = VModelFile::Read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), reason);
+    ASSERT_TRUE(cube) << reason;
+    vPhysXModule module;
+    vPhysXCollisionMesh* mesh = module.FindOrCookCollisionMesh("cube|1", *cube, "cube_physx.Model");
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetTriangleCount(), 24);
+    EXPECT_EQ(mesh->GetPieceCount(), 2) << "the cube and the arm";
+    VisVector_cl low;
+    VisVector_cl high;
+    mesh->GetBoundingBox(low, high);
+    EXPECT_NEAR(low.z, 0.0f, 1e-3f);
+    EXPECT_NEAR(high.z, 120.0f, 1e-3f) << "the arm's top, a metre up on its node";
+    EXPECT_NEAR(high.x, 100.0f, 1e-3f);
+    EXPECT_EQ(module.FindOrCookCollisionMesh("cube|1", *cube, "cube_physx.Model"), mesh);
+    EXPECT_EQ(module.GetCollisionMeshCount(), 1);
+
+    // Every triangle of the flat model has no area.
+    cGltfModelMaker maker;
+    const int node = maker.AddNode("", -1);
+    maker.Model().nodes[static_cast<size_t>(node)].mesh =
+        maker.AddMesh({0, 0, 0, 1, 0, 0, 2, 0, 0}, {0, 1, 2}, maker.AddMaterial({1, 1, 1, 1}));
+    const std::string flatBytes = maker.Write();
+    VSmartPtr<VModelFile> flat =
+        VModelFile::Read(reinterpret_cast<const uint8_t*>(flatBytes.data()), flatBytes.size(), reason);
+    ASSERT_TRUE(flat) << reason;
+    std::vector<std::string> reports;
+    ASSERT_TRUE(VisError_cl::Get().AddCallback(&CollectEveryReport, &reports));
+    EXPECT_EQ(module.FindOrCookCollisionMesh("flat|1", *flat, "flat_physx.Model"), nullptr);
+    EXPECT_EQ(module.FindOrCookCollisionMesh("flat|1", *flat, "flat_physx.Model"), nullptr);
+    (void)VisError_cl::Get().RemoveCallback(&CollectEveryReport, &reports);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("flat_physx.Model"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("no triangle of any area"), std::string::npos) << reports[0];
 }

@@ -39,6 +39,12 @@ bool IsPositive(float value) { return std::isfinite(value) && value > 0.0f; }
 struct vPhysXActor::cBody
 {
     btDiscreteDynamicsWorld* mWorld = nullptr;
+    std::vector<VSmartPtr<vPhysXCollisionMesh>> mMeshes;      // outlive the shapes made of them
+    std::vector<std::unique_ptr<btCollisionShape>> mMeshParts;
+    // A moving body of mesh hulls meets bodies that physics does not move, while it is kinematic
+    // too, as this box round its shapes (the box, then the compound placing it).
+    std::unique_ptr<btBoxShape> mStandInBox;
+    std::unique_ptr<btCompoundShape> mStandIn;
     std::vector<std::unique_ptr<btCollisionShape>> mShapes;   // children before the compound
     std::vector<std::vector<float>> mHeightData;              // height fields read these in place
     btCollisionShape* mRootShape = nullptr;
@@ -95,12 +101,17 @@ btVector3 LocalInertia(const vPhysXActor::cBody& body, float mass)
     return btVector3(total[0][0], total[1][1], total[2][2]);
 }
 
-btCollisionShape* BuildShape(const vPhysXShapeDesc& shape, vPhysXActorType type,
-                             std::vector<std::vector<float>>& heightData, btVector3& offset)
+btCollisionShape* BuildShape(const vPhysXShapeDesc& shape, vPhysXActorType type, vPhysXActor::cBody& body,
+                             btVector3& offset)
 {
     offset = ToMetres(shape.mLocalPosition);
     switch (shape.mKind)
     {
+    case vPhysXShapeDesc::eKind::Mesh:
+        if (!shape.mMesh)
+            return nullptr;
+        body.mMeshes.push_back(shape.mMesh);
+        return shape.mMesh->MakeActorShape(type == vPhysXActorType::Dynamic, shape.mScale, body.mMeshParts);
     case vPhysXShapeDesc::eKind::Box:
         if (!IsPositive(shape.mHalfExtents.x) || !IsPositive(shape.mHalfExtents.y) || !IsPositive(shape.mHalfExtents.z))
             return nullptr;
@@ -144,7 +155,7 @@ btCollisionShape* BuildShape(const vPhysXShapeDesc& shape, vPhysXActorType type,
             lowest = std::min(lowest, height);
             highest = std::max(highest, height);
         }
-        std::vector<float>& metres = heightData.emplace_back(shape.mHeights);
+        std::vector<float>& metres = body.mHeightData.emplace_back(shape.mHeights);
         for (float& height : metres)
             height = ToMetres(height);
         lowest = ToMetres(lowest);
@@ -176,7 +187,7 @@ std::unique_ptr<vPhysXActor> vPhysXActor::Create(vPhysXScene* scene, void* world
     for (const vPhysXShapeDesc& shapeDesc : desc.mShapes)
     {
         btVector3 offset;
-        btCollisionShape* shape = BuildShape(shapeDesc, desc.mType, body->mHeightData, offset);
+        btCollisionShape* shape = BuildShape(shapeDesc, desc.mType, *body, offset);
         const bool placed = IsFinite(shapeDesc.mLocalPosition) && IsFiniteRotation(shapeDesc.mLocalRotation);
         if (!shape || !placed || !IsPositive(shapeDesc.mMassShare))
         {
@@ -208,6 +219,16 @@ std::unique_ptr<vPhysXActor> vPhysXActor::Create(vPhysXScene* scene, void* world
     }
 
     const bool dynamic = desc.mType == vPhysXActorType::Dynamic;
+    if (dynamic && !body->mMeshes.empty())
+    {
+        btVector3 low;
+        btVector3 high;
+        body->mRootShape->getAabb(btTransform::getIdentity(), low, high);
+        body->mStandInBox = std::make_unique<btBoxShape>((high - low) * 0.5f);
+        body->mStandIn = std::make_unique<btCompoundShape>(false, 1);
+        body->mStandIn->addChildShape(btTransform(btMatrix3x3::getIdentity(), (low + high) * 0.5f),
+                                      body->mStandInBox.get());
+    }
     btVector3 inertia(0.0f, 0.0f, 0.0f);
     if (dynamic)
         inertia = LocalInertia(*body, desc.mMass);
@@ -410,6 +431,13 @@ void vPhysXActor::AdvanceSmoothVelocity(float share, bool last)
 
 btRigidBody* vPhysXActor_GetRigidBody(const vPhysXActor& actor) { return actor.mBody->mRigidBody.get(); }
 
+const btCollisionShape* vPhysXActor_GetStillShape(const vPhysXActor& actor)
+{
+    const btRigidBody& rigid = *actor.mBody->mRigidBody;
+    return rigid.isKinematicObject() && actor.mBody->mStandIn ? actor.mBody->mStandIn.get()
+                                                                : rigid.getCollisionShape();
+}
+
 VisVector_cl vPhysXActor::GetPointVelocity(const VisVector_cl& point) const
 {
     if (!IsFinite(point))
@@ -477,6 +505,10 @@ void vPhysXActor::ApplyBodyFlags()
     btRigidBody* rigid = mBody->mRigidBody.get();
     const bool kinematic = IsKinematic();
     const bool wasKinematic = rigid->isKinematicObject();
+    // The pairs' tests were made for the shapes the body met others with; a stand-in comes or goes.
+    if (kinematic != wasKinematic && mBody->mInWorld)
+        mBody->mWorld->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(rigid->getBroadphaseHandle(),
+                                                                                       mBody->mWorld->getDispatcher());
     if (kinematic)
     {
         rigid->setCollisionFlags(rigid->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);

@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "Physics/VisPhysicsRaycastBase_cl.h"
+#include "Physics/vPhysXCollisionMesh.h"
+#include "Vision/VSmartPtr.h"
 #include "Vision/VisMatrix3x3_cl.h"
 #include "Vision/VisVector_cl.h"
 
 class VisBaseEntity_cl;
+class btCollisionShape;
 class btRigidBody;
 class vPhysXScene;
 class vPhysXSleepNotify;
@@ -40,10 +43,11 @@ enum class vPhysXActorType
 };
 
 // One shape of an actor, in the actor's frame, in game units (centimetres). Point and
-// height lists are copied when the actor is built, so the caller's buffers may go away.
+// height lists are copied when the actor is built, so the caller's buffers may go away; a
+// collision mesh is shared, and the actor keeps a reference to it.
 struct vPhysXShapeDesc
 {
-    enum class eKind { Box, Sphere, Capsule, Convex, HeightField };
+    enum class eKind { Box, Sphere, Capsule, Convex, HeightField, Mesh };
 
     eKind mKind = eKind::Box;
     VisVector_cl mLocalPosition = VisVector_cl(0.0f, 0.0f, 0.0f);
@@ -61,6 +65,10 @@ struct vPhysXShapeDesc
     int mColumns = 0;
     float mSpacing = 100.0f;
     std::vector<float> mHeights;
+    // Mesh: a static actor collides with its triangles, a moving one with its pieces' hulls, each
+    // at the scale per axis (no factor zero).
+    VSmartPtr<vPhysXCollisionMesh> mMesh;
+    VisVector_cl mScale = VisVector_cl(1.0f, 1.0f, 1.0f);
 };
 
 struct vPhysXActorDesc
@@ -161,6 +169,8 @@ public:
 private:
     friend class vPhysXScene;
     friend btRigidBody* vPhysXActor_GetRigidBody(const vPhysXActor& actor);
+    // The shape the body meets another that physics does not move with, in the physics layer.
+    friend const btCollisionShape* vPhysXActor_GetStillShape(const vPhysXActor& actor);
 
     // Builds the Bullet body for the scene's world (passed opaque); null on a bad desc.
     static std::unique_ptr<vPhysXActor> Create(vPhysXScene* scene, void* world, const vPhysXActorDesc& desc);

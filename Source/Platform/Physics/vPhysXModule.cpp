@@ -4,6 +4,8 @@
 #include "Physics/vPhysXActor.h"
 #include "Physics/vPhysXDebugRenderable.h"
 #include "Physics/vPhysXScene.h"
+#include "Vision/VModelFile.h"
+#include "Vision/VPrintableText.h"
 #include "Vision/VTerrainSectorManager.h"
 #include "Vision/VisDrawList_cl.h"
 #include "Vision/VisError_cl.h"
@@ -13,6 +15,40 @@
 namespace
 {
 std::unique_ptr<vPhysXModule> gInstalledModule;
+
+// The file's triangles at rest in the model's space, three corners (x, y, z each) a triangle, as
+// the model's box is measured: a rigid part where its node stands, a skinned one where its
+// vertices lie. False, with nothing written, for more than `maxTriangles`.
+bool RestTriangles(const VModelFile& file, size_t maxTriangles, std::vector<float>& corners)
+{
+    corners.clear();
+    const std::vector<VModelFile::cPrimitive>& primitives = file.GetPrimitives();
+    size_t triangles = 0;
+    for (const VModelFile::cPart& part : file.GetParts())
+        triangles += primitives[static_cast<size_t>(part.mPrimitive)].mIndexCount / 3;
+    if (triangles > maxTriangles)
+        return false;
+    std::vector<VModelFile::cNodePose> poses;
+    std::vector<float> placements;
+    file.GetBindPoses(poses);
+    file.ComputePlacements(poses, placements);
+    corners.reserve(triangles * 9);
+    for (const VModelFile::cPart& part : file.GetParts())
+    {
+        const VModelFile::cPrimitive& primitive = primitives[static_cast<size_t>(part.mPrimitive)];
+        const float* m = &placements[static_cast<size_t>(part.mNode) * 16];
+        const uint32_t end = primitive.mFirstIndex + primitive.mIndexCount / 3 * 3;
+        for (uint32_t i = primitive.mFirstIndex; i < end; ++i)
+        {
+            const float* p = file.GetVertices()[file.GetIndices()[i]].mPosition;
+            for (int axis = 0; axis < 3; ++axis)
+                corners.push_back(part.mSkin >= 0 ? p[axis]
+                                                  : m[axis] * p[0] + m[4 + axis] * p[1] + m[8 + axis] * p[2] +
+                                                        m[12 + axis]);
+        }
+    }
+    return true;
+}
 
 VisionApp_cl* RunningApplication()
 {
@@ -121,6 +157,27 @@ const std::vector<vPhysXShapeDesc>* vPhysXModule::AddShapeGroup(const char* id, 
 void vPhysXModule::ClearShapeGroups()
 {
     mShapeGroups.clear();
+}
+
+vPhysXCollisionMesh* vPhysXModule::FindOrCookCollisionMesh(const char* id, const VModelFile& file,
+                                                           const char* fileName)
+{
+    if (!id)
+        return nullptr;
+    if (const auto found = mCollisionMeshes.find(id); found != mCollisionMeshes.end())
+        return found->second.GetPtr();
+    if (static_cast<int>(mCollisionMeshes.size()) >= MAX_COLLISION_MESHES)
+        return nullptr;
+    std::vector<float> corners;
+    std::string reason = "has more than " + std::to_string(vPhysXCollisionMesh::MAX_TRIANGLES) + " triangles";
+    vPhysXCollisionMesh* mesh = nullptr;
+    if (RestTriangles(file, vPhysXCollisionMesh::MAX_TRIANGLES, corners))
+        mesh = vPhysXCollisionMesh::Create(corners, reason);
+    if (!mesh)
+        VisError_cl::Get().Warning("Physics: the collision model '%s' %s; its bodies keep their boxes",
+                                   VPrintableText(fileName ? fileName : "").c_str(), reason.c_str());
+    mCollisionMeshes.emplace(id, mesh);
+    return mesh;
 }
 
 void vPhysXModule::RenderDebug(const vPhysXDebugRenderable& renderable)

@@ -8,6 +8,7 @@
 #include "Physics/vPhysXActor.h"
 #include "Vision/VisionApp_cl.h"
 
+class VModelFile;
 class vPhysXScene;
 class vPhysXDebugRenderable;
 
@@ -37,6 +38,13 @@ public:
     void ClearShapeGroups();
     int GetShapeGroupCount() const { return static_cast<int>(mShapeGroups.size()); }
 
+    // Collision meshes cooked from model files, one an identifier, shared by every actor built
+    // from them at any scale. The first call cooks the file's triangles at rest; a file that makes
+    // no mesh is said once, with its name, and answers null from then on, as a full cache does.
+    static constexpr int MAX_COLLISION_MESHES = 1024;
+    vPhysXCollisionMesh* FindOrCookCollisionMesh(const char* id, const VModelFile& file, const char* fileName);
+    int GetCollisionMeshCount() const { return static_cast<int>(mCollisionMeshes.size()); }
+
     // The loaded scene's terrain stands in the scene as a static height field in group 0,
     // rebuilt whenever the terrain changes; null without terrain or when it is too big.
     const vPhysXActor* GetTerrainActor() const { return mTerrainActor; }
@@ -55,6 +63,7 @@ public:
 private:
     std::unique_ptr<vPhysXScene> mScene;
     std::map<std::string, std::vector<vPhysXShapeDesc>> mShapeGroups;
+    std::map<std::string, VSmartPtr<vPhysXCollisionMesh>> mCollisionMeshes;   // null: the file makes none
     vPhysXActor* mTerrainActor = nullptr;   // owned by the scene
     uint32_t mTerrainGeneration = 0;
     bool mTerrainSynced = false;

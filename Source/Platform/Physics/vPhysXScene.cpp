@@ -1,6 +1,7 @@
 #include "Physics/vPhysXScene.h"
 
 #include "Physics/VisPhysicsRaycastBase_cl.h"
+#include "Physics/vPhysXCollisionMesh.h"
 #include "Physics/vPhysXContactReport.h"
 #include "Physics/vPhysXDebugRenderable.h"
 #include "Physics/vPhysXOverlapFilter.h"
@@ -186,7 +187,8 @@ public:
 
 private:
     // A compound's child wrapper sits right under the actor's own; anything deeper (triangles
-    // of a height field) still belongs to that child.
+    // of a height field, a moving mesh's hulls) still belongs to that child. A mesh alone is the
+    // actor's only shape, whichever of its hulls was touched.
     static int ShapeIndexOf(const btCollisionObjectWrapper* wrap)
     {
         const btCollisionObjectWrapper* below = nullptr;
@@ -195,7 +197,8 @@ private:
             below = wrap;
             wrap = wrap->m_parent;
         }
-        if (!below || !wrap->getCollisionShape()->isCompound())
+        const btCollisionShape& root = *wrap->getCollisionShape();
+        if (!below || !root.isCompound() || vPhysXCollisionMesh::IsPieceCompound(root))
             return 0;
         return below->m_index < 0 ? 0 : below->m_index;
     }
@@ -214,6 +217,34 @@ private:
     const vPhysXOverlapFilter* mFilter;
     std::vector<cFound> mFound;
 };
+
+// Two bodies that physics moves neither of only tell each other that they touch (a tank running
+// over a soldier): a kinematic body of mesh hulls meets those by the box round its shapes, as
+// cheaply as a box, and keeps its hulls for rays, queries and the bodies that it pushes. A pair's
+// test is made for the shapes it first meets with; a body turning kinematic or back drops its
+// pairs' tests, so the next one is made afresh.
+void StandInNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    auto* first = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* second = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!dispatcher.needsCollision(first, second))
+        return;
+    const vPhysXActor* firstActor = ActorOf(first);
+    const vPhysXActor* secondActor = ActorOf(second);
+    const bool still = first->isStaticOrKinematicObject() && second->isStaticOrKinematicObject();
+    const btCollisionShape* firstShape =
+        still && firstActor ? vPhysXActor_GetStillShape(*firstActor) : first->getCollisionShape();
+    const btCollisionShape* secondShape =
+        still && secondActor ? vPhysXActor_GetStillShape(*secondActor) : second->getCollisionShape();
+    btCollisionObjectWrapper firstWrap(nullptr, firstShape, first, first->getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper secondWrap(nullptr, secondShape, second, second->getWorldTransform(), -1, -1);
+    if (!pair.m_algorithm)
+        pair.m_algorithm = dispatcher.findAlgorithm(&firstWrap, &secondWrap, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+    if (!pair.m_algorithm)
+        return;
+    btManifoldResult result(&firstWrap, &secondWrap);
+    pair.m_algorithm->processCollision(&firstWrap, &secondWrap, info, &result);
+}
 
 constexpr float MIN_QUERY_HALF_EXTENT = 0.5f;   // units: a flat model still finds what it lies on
 
@@ -251,6 +282,7 @@ struct vPhysXScene::cWorld
           mFilter(ignoredRows)
     {
         mWorld.getPairCache()->setOverlapFilterCallback(&mFilter);
+        mDispatcher.setNearCallback(&StandInNearCallback);
         mWorld.setGravity(ToMetres(DEFAULT_GRAVITY));
         mContacts.resize(MAX_PENDING_CONTACTS);
         mTouching.reserve(MAX_TOUCHING_PAIRS);
@@ -271,6 +303,7 @@ struct vPhysXScene::cWorld
     std::vector<cTouchingPair> mTouchingNow;
     VisPhysicsHit_cl mRayHits[MAX_RAY_HITS];
     int mLastJoined = 0;   // the actors' arrival numbers, kept on their bodies for the overlap order
+    std::vector<std::pair<btScalar, int>> mDebugOrder;   // the bodies by distance from the viewer
 };
 
 vPhysXScene::vPhysXScene() : mWorld(std::make_unique<cWorld>(mIgnoredPairs))
@@ -675,7 +708,7 @@ private:
 };
 }
 
-void vPhysXScene::CollectDebugLines(eDebugView view, vPhysXDebugRenderable& out)
+void vPhysXScene::CollectDebugLines(eDebugView view, vPhysXDebugRenderable& out, const VisVector_cl& viewer)
 {
     out.Clear();
     btDiscreteDynamicsWorld& world = mWorld->mWorld;
@@ -683,9 +716,22 @@ void vPhysXScene::CollectDebugLines(eDebugView view, vPhysXDebugRenderable& out)
     world.setDebugDrawer(&sink);
     const btIDebugDraw::DefaultColors colors = sink.getDefaultColors();
     const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    const btVector3 eye = IsFiniteVector(viewer) ? ToMetres(viewer) : btVector3(0.0f, 0.0f, 0.0f);
+    std::vector<std::pair<btScalar, int>>& order = mWorld->mDebugOrder;
+    order.clear();
     for (int i = 0; i < objects.size(); ++i)
     {
-        const btCollisionObject* object = objects[i];
+        btVector3 low;
+        btVector3 high;
+        objects[i]->getCollisionShape()->getAabb(objects[i]->getWorldTransform(), low, high);
+        // The distance to the body's bounds: a building the viewer stands beside is near.
+        const btVector3 outside = (low - eye).absolute() + (eye - high).absolute() - (high - low);
+        order.emplace_back((outside * 0.5f).length2(), i);
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [distance, index] : order)
+    {
+        const btCollisionObject* object = objects[index];
         if (object->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE)
             continue;
         if (view == eDebugView::BOUNDS_AND_CONTACTS)

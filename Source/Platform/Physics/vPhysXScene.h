@@ -100,13 +100,15 @@ public:
     // What the physics library's debug drawer draws of the scene into a renderable (emptied
     // first): the bodies' shapes coloured by their sleep state and the joints, or the bodies'
     // bounding boxes and the step's contact points with their normals. The terrain's height
-    // field is left out: its triangles alone would fill the renderable.
+    // field is left out: its triangles alone would fill the renderable. Bodies nearest the viewer
+    // come first, so where the scene draws more lines than the renderable holds, the ones left
+    // out are the farthest.
     enum class eDebugView
     {
         SHAPES,
         BOUNDS_AND_CONTACTS,
     };
-    void CollectDebugLines(eDebugView view, vPhysXDebugRenderable& out);
+    void CollectDebugLines(eDebugView view, vPhysXDebugRenderable& out, const VisVector_cl& viewer);
 
 private:
     struct cWorld;

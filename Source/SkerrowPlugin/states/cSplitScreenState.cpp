@@ -173,10 +173,14 @@ void cSplitScreenState::CollectPhysicsDebug()
     // Taken once a step, so the frames between two steps draw the same wireframe.
     const vPhysXScene::eDebugView views[2] = {vPhysXScene::eDebugView::SHAPES,
                                               vPhysXScene::eDebugView::BOUNDS_AND_CONTACTS};
+    // The bodies by the main view come first where the wireframe has more lines than it holds.
+    const VisRenderContext_cl* mainView = VisRenderContext_cl::GetMainRenderContext();
+    const VisVector_cl viewer = mainView && mainView->HasCamera() ? mainView->GetCameraPosition()
+                                                                  : VisVector_cl(0.0f, 0.0f, 0.0f);
     for (int which = 0; which < 2; ++which)
     {
         if (mPhysicsDebugDraw[which])
-            physics->GetScene().CollectDebugLines(views[which], *mPhysicsDebug[which]);
+            physics->GetScene().CollectDebugLines(views[which], *mPhysicsDebug[which], viewer);
         else
             mPhysicsDebug[which]->Clear();
     }
