@@ -13,17 +13,38 @@ bool IsIdentity(const VisQuaternion_cl& rotation)
 {
     return rotation.x == 0.0f && rotation.y == 0.0f && rotation.z == 0.0f;
 }
+
+// A factor of zero flattens the body away; one that is no number makes none.
+bool IsUsableScaling(const VisVector_cl& scaling)
+{
+    const float sx = std::fabs(scaling.x);
+    const float sy = std::fabs(scaling.y);
+    const float sz = std::fabs(scaling.z);
+    return std::isfinite(sx + sy + sz) && sx > 0.0f && sy > 0.0f && sz > 0.0f;
+}
+}
+
+bool ModelShapes_BuildMesh(vPhysXCollisionMesh& mesh, const VisVector_cl& scaling, std::vector<vPhysXShapeDesc>& out)
+{
+    out.clear();
+    if (!IsUsableScaling(scaling))
+        return false;
+    vPhysXShapeDesc& desc = out.emplace_back();
+    desc.mKind = vPhysXShapeDesc::eKind::Mesh;
+    desc.mMesh = &mesh;
+    desc.mScale = VisVector_cl(scaling.x, scaling.y, scaling.z);
+    return true;
 }
 
 bool ModelShapes_Build(const std::vector<VModelShape>& shapes, const VisVector_cl& scaling,
                        std::vector<vPhysXShapeDesc>& out)
 {
     out.clear();
+    if (!IsUsableScaling(scaling) || shapes.empty())
+        return false;
     const float sx = std::fabs(scaling.x);
     const float sy = std::fabs(scaling.y);
     const float sz = std::fabs(scaling.z);
-    if (!std::isfinite(sx + sy + sz) || sx <= 0.0f || sy <= 0.0f || sz <= 0.0f || shapes.empty())
-        return false;
     const float mean = (sx + sy + sz) / 3.0f;
     const bool uniform = sx == sy && sy == sz;
     for (const VModelShape& shape : shapes)

@@ -10,3 +10,7 @@
 // not make an actor (a zero or non-finite factor).
 [[nodiscard]] bool ModelShapes_Build(const std::vector<VModelShape>& shapes, const VisVector_cl& scaling,
                                      std::vector<vPhysXShapeDesc>& out);
+// The one actor shape of a collision mesh for an entity's scaling, exact under any scaling,
+// mirrored axes included. False for a zero or non-finite factor.
+[[nodiscard]] bool ModelShapes_BuildMesh(vPhysXCollisionMesh& mesh, const VisVector_cl& scaling,
+                                         std::vector<vPhysXShapeDesc>& out);

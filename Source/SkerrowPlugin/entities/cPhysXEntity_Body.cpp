@@ -7,11 +7,13 @@
 #include "core/cZipLoadTask.h"
 #include "Physics/vPhysXActor.h"
 #include "Physics/vPhysXModule.h"
+#include "Vision/VDynamicMesh.h"
 #include "Vision/VModelTable.h"
 #include "Vision/VisMath_cl.h"
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -150,23 +152,57 @@ const std::vector<vPhysXShapeDesc>* cPhysXEntity::CookedShapes(const VModelInfo*
         list = VMODEL_SHAPES_PHYSICS;
     else if (geometry == cPhysXRigidBody::GEOM_CUSTOM_MESH)
         list = VMODEL_SHAPES_COLLISION;
-    // Without a list of its own the model keeps the box.
-    if (list < 0 || !model || model->mShapes[list].empty())
+    const bool listed = list >= 0 && model && !model->mShapes[list].empty();
+    // A collision model without a shape list gives the body its own triangles; a model with
+    // neither keeps the box.
+    const VDynamicMesh* collisionModel =
+        geometry == cPhysXRigidBody::GEOM_CUSTOM_MESH && !listed ? mRigidBody->mCustomMesh.GetPtr() : nullptr;
+    const VModelInfo* collisionInfo =
+        collisionModel ? VModelTable::Global().FindModelOrSideModel(collisionModel->GetFilename()) : nullptr;
+    const VModelFile* meshFile = collisionInfo ? collisionInfo->mFile.GetPtr() : nullptr;
+    if (!listed && !meshFile)
         return nullptr;
     auto* module = dynamic_cast<vPhysXModule*>(MyGameManager::GlobalManager().GetPhysicsModule());
     if (!module)
         return nullptr;
     VString id;
-    if (FindCookedShapeGroup(id))
-        return module->FindShapeGroup(id.AsChar());
-    std::vector<vPhysXShapeDesc> shapes;
-    if (!ModelShapes_Build(model->mShapes[list], GetScaling(), shapes))
+    const std::vector<vPhysXShapeDesc>* cooked = FindCookedShapeGroup(id) ? module->FindShapeGroup(id.AsChar()) : nullptr;
+    if (!cooked)
     {
-        DebugLog("Entity %s: the shapes of %s do not take the entity's scaling, it keeps the box", GetObjectKey(),
-                 mModelFile.AsChar());
-        return nullptr;
+        std::vector<vPhysXShapeDesc> shapes;
+        bool built = false;
+        if (listed)
+            built = ModelShapes_Build(model->mShapes[list], GetScaling(), shapes);
+        else
+        {
+            // One mesh a collision model and model table, whatever the entities' scalings.
+            char generation[16];
+            snprintf(generation, sizeof(generation), "|%u", VModelTable::Global().GetGeneration());
+            const std::string meshId = VModelTable::NormalisePath(collisionModel->GetFilename()) + generation;
+            vPhysXCollisionMesh* mesh =
+                module->FindOrCookCollisionMesh(meshId.c_str(), *meshFile, collisionModel->GetFilename());
+            if (!mesh)
+                return nullptr;
+            built = ModelShapes_BuildMesh(*mesh, GetScaling(), shapes);
+        }
+        if (!built)
+        {
+            DebugLog("Entity %s: the shapes of %s do not take the entity's scaling, it keeps the box",
+                     GetObjectKey(), mModelFile.AsChar());
+            return nullptr;
+        }
+        cooked = module->AddShapeGroup(id.AsChar(), std::move(shapes));
     }
-    return module->AddShapeGroup(id.AsChar(), std::move(shapes));
+    // A moving body is built of a mesh's hulls, which a mesh of too many pieces has not.
+    if (cooked && mPhysicsType != PHYSICS_STATIC)
+        for (const vPhysXShapeDesc& shape : *cooked)
+            if (shape.mMesh && !shape.mMesh->CanMove())
+            {
+                DebugLog("Entity %s: the collision model of %s has more than %d pieces to move with, it keeps the box",
+                         GetObjectKey(), mModelFile.AsChar(), vPhysXCollisionMesh::MAX_PIECES);
+                return nullptr;
+            }
+    return cooked;
 }
 
 void cPhysXEntity::EnableCollision()
