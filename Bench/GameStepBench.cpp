@@ -408,6 +408,13 @@ private:
         VDiskFileStreamManager* disk = VisFile_cl::Get().GetDiskManager();
         if (!disk->AddDataDirectory(VALDRAKE_SOURCE_DIR "/Data") || !disk->AddDataDirectory(mRoot.c_str()))
             return Fail("the data folders cannot be used");
+        // The models the build made beside the bench, as the game finds them in archives/models: the
+        // bodies take their shapes from their collision models.
+        std::error_code noExe;
+        const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe", noExe).parent_path();
+        const std::filesystem::path models = bin / ".." / "models";
+        if (noExe || !std::filesystem::is_directory(models) || !disk->AddDataDirectory(models.c_str()))
+            std::fprintf(stderr, "No made models beside the bench: every body is its model's box\n");
         Vision::SetEditorState(false, 0);
         Vision::SetTimer(&mClock);
         VInputDeviceManagerPC::Get().Reset();
