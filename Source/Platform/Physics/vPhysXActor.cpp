@@ -506,7 +506,7 @@ void vPhysXActor::ApplyBodyFlags()
     const bool kinematic = IsKinematic();
     const bool wasKinematic = rigid->isKinematicObject();
     // The pairs' tests were made for the shapes the body met others with; a stand-in comes or goes.
-    if (kinematic != wasKinematic && mBody->mInWorld)
+    if (kinematic != wasKinematic && mBody->mStandIn && mBody->mInWorld)
         mBody->mWorld->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(rigid->getBroadphaseHandle(),
                                                                                        mBody->mWorld->getDispatcher());
     if (kinematic)

@@ -218,6 +218,13 @@ private:
     std::vector<cFound> mFound;
 };
 
+// Only a kinematic body can have a stand-in: a static one keeps its shape without asking.
+const btCollisionShape* StillShapeOf(const btCollisionObject* object)
+{
+    const vPhysXActor* actor = object->isKinematicObject() ? ActorOf(object) : nullptr;
+    return actor ? vPhysXActor_GetStillShape(*actor) : object->getCollisionShape();
+}
+
 // Two bodies that physics moves neither of only tell each other that they touch (a tank running
 // over a soldier): a kinematic body of mesh hulls meets those by the box round its shapes, as
 // cheaply as a box, and keeps its hulls for rays, queries and the bodies that it pushes. A pair's
@@ -229,13 +236,9 @@ void StandInNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatch
     auto* second = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     if (!dispatcher.needsCollision(first, second))
         return;
-    const vPhysXActor* firstActor = ActorOf(first);
-    const vPhysXActor* secondActor = ActorOf(second);
     const bool still = first->isStaticOrKinematicObject() && second->isStaticOrKinematicObject();
-    const btCollisionShape* firstShape =
-        still && firstActor ? vPhysXActor_GetStillShape(*firstActor) : first->getCollisionShape();
-    const btCollisionShape* secondShape =
-        still && secondActor ? vPhysXActor_GetStillShape(*secondActor) : second->getCollisionShape();
+    const btCollisionShape* firstShape = still ? StillShapeOf(first) : first->getCollisionShape();
+    const btCollisionShape* secondShape = still ? StillShapeOf(second) : second->getCollisionShape();
     btCollisionObjectWrapper firstWrap(nullptr, firstShape, first, first->getWorldTransform(), -1, -1);
     btCollisionObjectWrapper secondWrap(nullptr, secondShape, second, second->getWorldTransform(), -1, -1);
     if (!pair.m_algorithm)
