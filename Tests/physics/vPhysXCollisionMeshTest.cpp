@@ -330,6 +330,39 @@ TEST(vPhysXCollisionMesh, AMovingShedSweepsWhatItsDrawnShapeMeets)
     }
 }
 
+// A kinematic shed meets a still wall where its drawn side does: 2 short of the wall it touches
+// nothing, 2 into it it touches, turned and scaled too.
+TEST(vPhysXCollisionMesh, AKinematicShedTouchesAStillWallAtItsDrawnSide)
+{
+    VSmartPtr<vPhysXCollisionMesh> mesh = ShedMesh();
+    ASSERT_TRUE(mesh);
+    for (const cPlacing& placing : PLACINGS)
+        for (float gap : {2.0f, -2.0f})
+        {
+            SCOPED_TRACE(std::string(placing.mName) + (gap > 0.0f ? ", short of the wall" : ", into the wall"));
+            vPhysXScene scene;
+            cContactRecordingEntity shedOwner;
+            ASSERT_NE(scene.CreateActor(ShedDesc(mesh.GetPtr(), placing, true, &shedOwner)), nullptr);
+            // The shed's drawn south wall, and the way out of it in the world.
+            const VisVector_cl side = placing.World(VisVector_cl(0.0f, -100.0f, 50.0f));
+            VisVector_cl out = placing.World(VisVector_cl(0.0f, -101.0f, 50.0f)) - side;
+            out.Normalize();
+            const float thickness = 10.0f;
+            vPhysXActorDesc wall;
+            wall.mType = vPhysXActorType::Static;
+            wall.mPosition = side + out * (gap + thickness);
+            vPhysXShapeDesc& box = wall.mShapes.emplace_back();
+            box.mHalfExtents = VisVector_cl(std::fabs(out.x) > 0.5f ? thickness : 100.0f,
+                                            std::fabs(out.y) > 0.5f ? thickness : 100.0f, 40.0f);
+            ASSERT_NE(scene.CreateActor(wall), nullptr);
+            RunSteps(scene, 3);
+            bool touched = false;
+            for (const vPhysXContactReport& report : shedOwner.mContacts)
+                touched = touched || report.mTouchBegins;
+            EXPECT_EQ(touched, gap < 0.0f);
+        }
+}
+
 // Every actor keeps the mesh it was built of: the shapes stay whole after the maker lets go.
 TEST(vPhysXCollisionMesh, ActorsKeepTheSharedMeshAlive)
 {

@@ -224,7 +224,12 @@ std::unique_ptr<vPhysXActor> vPhysXActor::Create(vPhysXScene* scene, void* world
         btVector3 low;
         btVector3 high;
         body->mRootShape->getAabb(btTransform::getIdentity(), low, high);
-        body->mStandInBox = std::make_unique<btBoxShape>((high - low) * 0.5f);
+        // The hulls' bounds reach a margin past the drawing; a stand-in that large would sink into
+        // the ground the body stands on, and every step would reckon that depth.
+        const btVector3 margin(CONVEX_DISTANCE_MARGIN, CONVEX_DISTANCE_MARGIN, CONVEX_DISTANCE_MARGIN);
+        btVector3 half = (high - low) * 0.5f - margin;
+        half.setMax(margin);
+        body->mStandInBox = std::make_unique<btBoxShape>(half);
         body->mStandIn = std::make_unique<btCompoundShape>(false, 1);
         body->mStandIn->addChildShape(btTransform(btMatrix3x3::getIdentity(), (low + high) * 0.5f),
                                       body->mStandInBox.get());
