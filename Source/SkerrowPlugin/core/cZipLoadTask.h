@@ -53,7 +53,7 @@ public:
     void WaitUntilIdle();
 
     void SetHost(iZipLoadHost* host) { mHost = host; }
-    // Seconds from a steady clock; the default is the machine's monotonic clock.
+    // Seconds from a steady clock; the default is the engine's (the wall clock in real time).
     void SetClock(double (*nowSeconds)()) { mNowSeconds = nowSeconds; }
 
     int GetPendingCount() const { return int(mPending.size()); }
