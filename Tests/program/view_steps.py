@@ -147,8 +147,10 @@ def cutscene_views(out):
     end = next((i for i, line in enumerate(lines) if line == "cutscene finished"), None)
     if first is None or end is None:
         return ["the opening cutscene was not traced to its end"]
-    shown = [line.split()[1] for line in lines[first:end] if line.split()[0] in ("view", "view2")]
-    return ["a player's camera took a half of the screen during the opening cutscene, from %s s" % shown[0]] if shown else []
+    shown = [line.split()[1] for line in lines[first:end] if line.split()[:1] in (["view"], ["view2"])]
+    if shown:
+        return ["a player's camera took a half of the screen during the opening cutscene, from %s s" % shown[0]]
+    return []
 
 
 def run(game, data, name, rows, menu, folder):

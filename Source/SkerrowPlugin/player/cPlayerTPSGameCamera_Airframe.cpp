@@ -270,8 +270,8 @@ void cPlayerTPSGameCamera::KeepAirframeOffCrosshairs(const cAiUnit* unit, float 
     if (lift != 0.0f && clearAt(lift, 0.0f))
     {
         float back = lift;
-        for (float tried = lift - side * SEARCH_STEP_DEGREES; tried * side > 0.0f && clearAt(tried, AIRFRAME_MARGIN_DEGREES);
-             tried -= side * SEARCH_STEP_DEGREES)
+        for (float tried = lift - side * SEARCH_STEP_DEGREES;
+             tried * side > 0.0f && clearAt(tried, AIRFRAME_MARGIN_DEGREES); tried -= side * SEARCH_STEP_DEGREES)
             back = tried;
         liftToward(back);
         return;

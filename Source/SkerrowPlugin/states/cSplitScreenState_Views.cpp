@@ -33,7 +33,7 @@ cGameCamera* SecondPlayersCamera(const cMission& mission)
     MyGameManager& game = MyGameManager::GlobalManager();
     const cPlayer* second = game.GetPlayer(1);
     cGameCamera* camera = second ? second->GetActiveCamera() : nullptr;
-    if (game.GetPlayerMode() == PLAYER_MODE_COOP && camera == second->GetTPSCamera())
+    if (second && game.GetPlayerMode() == PLAYER_MODE_COOP && camera == second->GetTPSCamera())
         return nullptr;
     return camera != mission.mActiveCamera ? camera : nullptr;
 }
