@@ -673,13 +673,9 @@ def write_picture(name, data):
 
 def write_pictures(pictures):
     """Writes each (width, height, paint) under ROOT, as TGA or DDS by its name's ending; 0, or 1
-    at the first that cannot be painted (a file it reads refused) or written."""
+    at the first that cannot be written."""
     for name, (width, height, paint) in pictures.items():
-        try:
-            pixels = picture(width, height, paint)
-        except FileRefused as refusal:
-            say("cannot read %s" % refusal)
-            return 1
+        pixels = picture(width, height, paint)
         data = tga(width, height, pixels) if name.endswith(".tga") else dds(width, height, pixels)
         if write_picture(name, data):
             return 1
