@@ -6,28 +6,19 @@ picture the game draws) they make every picture under Data/data, each by one rec
   picture_recipes.py SOURCE_DIR
 """
 import os
-import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Support"))
+from tool_tree import picture_tools  # noqa: E402
 
 SCRIPTS = ("make_gui_textures.py", "make_menu_textures.py", "make_hud_textures.py", "make_world_textures.py")
 # Drawn by the game, not painted: its own test runs it.
 DRAWN = {"menu/asset/loading/outpost.dds"}
 PICTURE_ENDINGS = (".dds", ".tga")
 TIMEOUT_SECONDS = 600
-
-
-def fresh_tree(source, work):
-    """The tools and the recipes they read, copied as a clone holds them (no cache, no output)."""
-    tree = os.path.join(work, "tree")
-    for folder in ("GuiTextures", "ModelTool", "Shared"):
-        shutil.copytree(os.path.join(source, "Tools", folder), os.path.join(tree, "Tools", folder),
-                        ignore=shutil.ignore_patterns("__pycache__"))
-    os.makedirs(os.path.join(tree, "Data", "models"))
-    shutil.copy(os.path.join(source, "Data", "models", "recipes.json"), os.path.join(tree, "Data", "models"))
-    return tree
 
 
 def pictures_below(root):
@@ -62,7 +53,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         runs = []
         for script in SCRIPTS:
-            tree = fresh_tree(source, os.path.join(work, script))
+            tree = picture_tools(source, os.path.join(work, script))
             command = [sys.executable, os.path.join(tree, "Tools", "GuiTextures", script)]
             runs.append((script, tree, subprocess.Popen(command, cwd=work, stdout=subprocess.PIPE,
                                                         stderr=subprocess.PIPE,
@@ -87,7 +78,7 @@ def main():
                     kept = f.read()
                 if made != kept:
                     failures.append("%s: %s makes other bytes: %s" % (name, script, pixels_apart(made, kept)))
-            left = [name for name in os.listdir(tree) if name not in ("Tools", "Data")]
+            left = [name for name in os.listdir(tree) if name not in ("Tools", "Data", "Tests")]
             if left:
                 failures.append("%s: wrote beside the tools and data: %s" % (script, left))
     if not failures:

@@ -9,11 +9,14 @@ command that draws it again. Exit code 77 where no off-screen OpenGL context can
 """
 import os
 import re
-import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Support"))
+from screen_picture import read_png  # noqa: E402
+from tool_tree import picture_tools  # noqa: E402
 
 TIMEOUT_SECONDS = 1800
 LOADING = "Data/data/menu/asset/loading/outpost.dds"
@@ -53,9 +56,7 @@ def environment(folder):
                 PYTHONDONTWRITEBYTECODE="1")
 
 
-def differing_pixels(made, committed, support):
-    sys.path.insert(0, support)
-    from screen_picture import read_png
+def differing_pixels(made, committed):
     if made.endswith(".dds"):
         def read(path):
             with open(path, "rb") as f:
@@ -96,12 +97,7 @@ def play(game, source, folder, script, words, frames, shots, failures):
 
 
 def loading_picture(game, source, work, failures):
-    tree = os.path.join(work, "tree")
-    for folder in ("Tools/GuiTextures", "Tools/ModelTool", "Tools/Shared"):
-        shutil.copytree(os.path.join(source, folder), os.path.join(tree, folder),
-                        ignore=shutil.ignore_patterns("__pycache__"))
-    os.makedirs(os.path.join(tree, "Tests", "Support"))
-    shutil.copy(os.path.join(source, "Tests", "Support", "screen_picture.py"), os.path.join(tree, "Tests", "Support"))
+    tree = picture_tools(source, os.path.join(work, "tree"))
     result = subprocess.run([sys.executable, os.path.join(tree, "Tools", "GuiTextures", "make_loading_picture.py"), game],
                             cwd=work, env=environment(work), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, timeout=TIMEOUT_SECONDS)
@@ -130,8 +126,7 @@ def main():
             with open(os.path.join(source, committed), "rb") as f:
                 kept = f.read()
             if drawn != kept:
-                failures.append("%s is stale: %s" % (committed, differing_pixels(path, os.path.join(source, committed),
-                                                                                 os.path.join(source, "Tests", "Support"))))
+                failures.append("%s is stale: %s" % (committed, differing_pixels(path, os.path.join(source, committed))))
                 stale.append(commands[committed])
     for failure in failures:
         print(failure, file=sys.stderr)

@@ -8,27 +8,17 @@ writes no picture it could not make.
   script_refusals.py SOURCE_DIR
 """
 import os
-import shutil
 import struct
 import subprocess
 import sys
 import tempfile
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Support"))
+from tool_tree import picture_tools  # noqa: E402
+
 # A refusal comes before any picture is painted; the slowest picture takes half a minute.
 TIMEOUT_SECONDS = 120
-
-
-def tree_of(source, work):
-    tree = os.path.join(work, "tree")
-    for folder in ("Tools/GuiTextures", "Tools/ModelTool", "Tools/Shared"):
-        shutil.copytree(os.path.join(source, folder), os.path.join(tree, folder),
-                        ignore=shutil.ignore_patterns("__pycache__"))
-    os.makedirs(os.path.join(tree, "Data", "models"))
-    shutil.copy(os.path.join(source, "Data", "models", "recipes.json"), os.path.join(tree, "Data", "models"))
-    os.makedirs(os.path.join(tree, "Tests", "Support"))
-    shutil.copy(os.path.join(source, "Tests", "Support", "screen_picture.py"), os.path.join(tree, "Tests", "Support"))
-    return tree
 
 
 def write(path, data):
@@ -90,7 +80,7 @@ def main():
     failures = []
     for title, setup in CASES:
         with tempfile.TemporaryDirectory() as work:
-            tree = tree_of(source, work)
+            tree = picture_tools(source, os.path.join(work, "tree"))
             (script, *arguments), named = setup(tree, work)
             title = "%s, %s" % (script, title)
             try:

@@ -13,13 +13,15 @@ led to keeps its bytes.
 import json
 import os
 import resource
-import shutil
 import socket
 import stat
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Support"))
+from tool_tree import picture_tools  # noqa: E402
 
 # Every refusal comes at once; a wait this long is a hang.
 TIMEOUT_SECONDS = 20
@@ -185,15 +187,7 @@ def models_stamp(tools, work):
 
 def picture_tree(tools, work):
     """The picture tools write into the tree they stand in: a copy of the tools and recipes."""
-    tree = work + "/tree"
-    for folder in ("GuiTextures", "ModelTool", "Shared"):
-        shutil.copytree(os.path.join(tools["source"], "Tools", folder), os.path.join(tree, "Tools", folder),
-                        ignore=shutil.ignore_patterns("__pycache__"))
-    os.makedirs(tree + "/Data/models")
-    shutil.copy(tools["source"] + "/Data/models/recipes.json", tree + "/Data/models/recipes.json")
-    os.makedirs(tree + "/Tests/Support")
-    shutil.copy(tools["source"] + "/Tests/Support/screen_picture.py", tree + "/Tests/Support")
-    return tree
+    return picture_tools(tools["source"], work + "/tree")
 
 
 def textures_out(tools, work):
