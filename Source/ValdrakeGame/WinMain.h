@@ -20,6 +20,10 @@ struct cRunSummary
 
 int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary* outSummary = nullptr);
 
+// SIGTERM and SIGINT end the run as closing the window does: the frame loop stops after its
+// frame (a scene load under way stops at its next progress report) and the game releases what
+// it holds. A run catches them as it starts.
+void CatchQuitSignals();
 // SIGTERM or SIGINT came during the run: it ends as if its window were closed.
 bool IsQuitSignalled();
 
