@@ -2,7 +2,7 @@
 
 #include "System/cOutputFile.h"
 #include "System/cReadableFile.h"
-#include "Vision/VPrintableText.h"
+#include "Vision/VPrintablePath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,7 +34,7 @@ cReplacementFile::~cReplacementFile()
 
 bool cReplacementFile::Fail(const char* reason)
 {
-    mError = (mTargetPath.empty() ? std::string("(no file name)") : VPrintableText(mTargetPath)) + ": " + reason;
+    mError = (mTargetPath.empty() ? std::string("(no file name)") : VPrintablePath(mTargetPath)) + ": " + reason;
     mFailed = true;
     return false;
 }
