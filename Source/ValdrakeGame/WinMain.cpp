@@ -12,6 +12,7 @@
 #include "Vision/IVisPlugin_cl.h"
 #include "Vision/VAppOptions.h"
 #include "Vision/VInputScript.h"
+#include "Vision/VLoadFailure.h"
 #include "Vision/VSmartPtr.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisPluginManager_cl.h"
@@ -143,6 +144,9 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
         return 0;
     }
     cOutputFile::ResetLost();
+    // From the archives' mount on, a file the game cannot use ends the run.
+    VLoadFailure::Reset();
+    VLoadFailure::Watch();
     // Read before the folder changes: the script's path is relative to where the player started us.
     std::unique_ptr<VInputScript> inputScript;
     if (!options.mInputScript.IsEmpty())
@@ -213,12 +217,19 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
     if (!app->InitApp("", VisSampleApp::START_SCENE, true, verticalSync != 0, width, height,
                       VisSampleApp::ENGINE_INIT_FLAGS, 0))
     {
-        plugin.SetProfileResolution(static_cast<int16_t>(std::clamp(adapterMode.mWidth, 0, 32767)),
-                                    static_cast<int16_t>(std::clamp(adapterMode.mHeight, 0, 32767)));
-        plugin.SaveProfile();
+        // A data file the start could not use says so; the player's display mode had no part in it.
+        const std::string loadFailure = VLoadFailure::GetLine();
+        if (loadFailure.empty())
+        {
+            plugin.SetProfileResolution(static_cast<int16_t>(std::clamp(adapterMode.mWidth, 0, 32767)),
+                                        static_cast<int16_t>(std::clamp(adapterMode.mHeight, 0, 32767)));
+            plugin.SaveProfile();
+        }
+        else
+            fprintf(stderr, "ValdrakeGame: %s\n", loadFailure.c_str());
         app = nullptr;
         Vision::SetTimer(nullptr);
-        return -1;
+        return loadFailure.empty() ? -1 : 2;
     }
 
     // The game lays its screen out in the picture's pixels, not the profile's mode; a run that
@@ -267,9 +278,9 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
         fprintf(stderr, "ValdrakeGame: %s\n", networkFailure.c_str());
     else if (!hostWithoutLevel && plugin.PrintNetworkReport)
         plugin.PrintNetworkReport();
-    const std::string levelFailure = plugin.GetLevelLoadFailure ? plugin.GetLevelLoadFailure() : "";
-    if (!levelFailure.empty())
-        fprintf(stderr, "ValdrakeGame: %s\n", levelFailure.c_str());
+    const std::string loadFailure = VLoadFailure::GetLine();
+    if (!loadFailure.empty())
+        fprintf(stderr, "ValdrakeGame: %s\n", loadFailure.c_str());
     if (outSummary)
     {
         outSummary->mFixedSteps = app->GetFixedStepsRun();
@@ -298,5 +309,5 @@ int WinMain(bool anotherInstanceRunning, const VAppOptions& options, cRunSummary
     const int outputsLost = cOutputFile::GetLostCount();
     if (outSummary)
         outSummary->mOutputsLost = outputsLost;
-    return outputsLost > 0 || hostWithoutLevel || !networkFailure.empty() || !levelFailure.empty() ? 2 : 0;
+    return outputsLost > 0 || hostWithoutLevel || !networkFailure.empty() || !loadFailure.empty() ? 2 : 0;
 }
