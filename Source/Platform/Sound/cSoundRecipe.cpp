@@ -1,6 +1,7 @@
 #include "Sound/cSoundRecipe.h"
 
 #include "Sound/cSoundSystem.h"
+#include "System/cOutputTree.h"
 #include "System/cReplacementFile.h"
 #include "Vision/VJsonFile.h"
 #include "Vision/VPrintableText.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -28,9 +30,10 @@ double Number(const nlohmann::json& object, const char* key, double fallback, do
     const double value = object[key].get<double>();
     return std::isfinite(value) ? std::clamp(value, lo, hi) : fallback;
 }
-} // namespace
 
-bool cSoundRecipe::Write(const std::string& recipeJson, const std::string& outputPath, std::string& error)
+// Mixes the recipe and writes it into the file `open` opens; `outputPath` names it in messages.
+bool WriteRecipe(const std::string& recipeJson, const std::string& outputPath,
+                 const std::function<bool(cReplacementFile&, std::string&)>& open, std::string& error)
 {
     nlohmann::json recipe;
     if (!VJsonFile::Parse(recipeJson.data(), recipeJson.size(), recipe, error))
@@ -105,9 +108,9 @@ bool cSoundRecipe::Write(const std::string& recipeJson, const std::string& outpu
     // Written beside the target and renamed over it when whole: no link or pipe at the name is
     // written through.
     cReplacementFile out;
-    if (!out.Open(outputPath.c_str()))
+    if (!open(out, error))
     {
-        error = "cannot write " + out.GetError();
+        error = "cannot write " + error;
         return false;
     }
     SNDFILE* file = sf_open_fd(out.GetDescriptor(), SFM_WRITE, &info, SF_FALSE);
@@ -129,4 +132,26 @@ bool cSoundRecipe::Write(const std::string& recipeJson, const std::string& outpu
         return false;
     }
     return true;
+}
+} // namespace
+
+bool cSoundRecipe::Write(const std::string& recipeJson, const std::string& outputPath, std::string& error)
+{
+    return WriteRecipe(recipeJson, outputPath, [&](cReplacementFile& out, std::string& reason) {
+        reason = out.Open(outputPath.c_str()) ? std::string() : out.GetError();
+        return reason.empty();
+    }, error);
+}
+
+bool cSoundRecipe::Write(const std::string& recipeJson, cOutputTree& tree, const std::string& relative,
+                         std::string& error)
+{
+    return WriteRecipe(recipeJson, tree.PathOf(relative), [&](cReplacementFile& out, std::string& reason) {
+        std::string name;
+        const int folder = tree.EnterFolderOf(relative, name, reason);
+        if (folder < 0)
+            return false;
+        reason = out.OpenAt(folder, name.c_str(), tree.PathOf(relative).c_str()) ? std::string() : out.GetError();
+        return reason.empty();
+    }, error);
 }
