@@ -5,13 +5,16 @@
 #include "Vision/VPrintablePath.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <random>
+#include <ctime>
 
 namespace
 {
@@ -28,19 +31,39 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Six letters of a name nobody can foresee, drawn without an object that may throw or a file
+// that may not open; where the kernel gives no random bits, the clock and a count make names no
+// two calls of any process share for long. Whatever stands at one makes the caller try the next.
+uint64_t NextNameBits()
+{
+    static std::atomic<uint64_t> calls{0};
+    uint64_t bits = 0;
+    if (getrandom(&bits, sizeof(bits), GRND_NONBLOCK) != static_cast<ssize_t>(sizeof(bits)))
+    {
+        timespec now{};
+        (void)clock_gettime(CLOCK_MONOTONIC, &now);
+        bits = (uint64_t(getpid()) << 40) ^ uint64_t(now.tv_nsec) ^ (uint64_t(now.tv_sec) << 30);
+    }
+    bits ^= calls.fetch_add(1) * 0x9E3779B97F4A7C15ull;
+    // splitmix64's finish: every input bit reaches every letter.
+    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9ull;
+    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBull;
+    return bits ^ (bits >> 31);
+}
+
 // Made new (O_EXCL), so no link or file that stands in the folder is opened; -1 with errno.
 int CreateFresh(int folder, const std::string& target, std::string& outName)
 {
     static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device random;
     const size_t slash = target.rfind('/');
     const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
     const std::string stem = target.substr(0, nameAt) + target.substr(nameAt, MAX_KEPT_NAME_BYTES) + ".tmp";
     for (int attempt = 0; attempt < FRESH_NAME_TRIES; ++attempt)
     {
         std::string name = stem;
-        for (int i = 0; i < 6; ++i)
-            name += LETTERS[random() % (sizeof(LETTERS) - 1)];
+        uint64_t bits = NextNameBits();
+        for (int i = 0; i < 6; ++i, bits /= sizeof(LETTERS) - 1)
+            name += LETTERS[bits % (sizeof(LETTERS) - 1)];
         const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0 || errno != EEXIST)
         {
