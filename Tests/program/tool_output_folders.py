@@ -107,6 +107,20 @@ def check(title, result, work, folder, relative, refused):
     return problems
 
 
+def one(title, tools, setup, depth, form, work):
+    """Runs the tool with FORM standing at DEPTH below its given folder in WORK: what is wrong, and
+    the run."""
+    command, given, relative = setup(tools, work)
+    write(work + "/elsewhere/" + relative, PRECIOUS)
+    names = relative.split("/")
+    folder = work + "/" + given + "/" + "/".join(names[:1] if depth == "first" else names[:-1])
+    if form:
+        os.makedirs(os.path.dirname(folder), exist_ok=True)
+        form(work, folder, relative)
+    result = run(command)
+    return check(title, result, work, os.path.relpath(folder, work), relative, form is not None), result
+
+
 def main():
     bin_dir, source = sys.argv[1], os.path.abspath(sys.argv[2])
     tools = {name: os.path.join(bin_dir, name) for name in ("valdrake-archive", "valdrake-sound")}
@@ -119,16 +133,19 @@ def main():
                 title = "%s, %s as %s" % (tool, form_name, "the folder holding the file" if depth == "deeper"
                                           else "the first folder below the given one")
                 with tempfile.TemporaryDirectory() as work:
-                    command, given, relative = setup(tools, work)
-                    write(work + "/elsewhere/" + relative, PRECIOUS)
-                    names = relative.split("/")
-                    folder = work + "/" + given + "/" + "/".join(names[:1] if depth == "first" else names[:-1])
-                    if form:
-                        os.makedirs(os.path.dirname(folder), exist_ok=True)
-                        form(work, folder, relative)
-                    failures += check(title if form else "%s, real folders" % tool, run(command), work,
-                                      os.path.relpath(folder, work), relative, form is not None)
+                    failures += one(title if form else "%s, real folders" % tool, tools, setup, depth, form, work)[0]
                     count += 1
+        # Past the 200 bytes a line shows of a path, the refused folder's own name stays in it.
+        with tempfile.TemporaryDirectory() as top:
+            work = os.path.join(top, *(["a-folder-of-forty-letters-or-so-in-length"] * 6))
+            os.makedirs(work)
+            title = "%s, below a given folder %d bytes long" % (tool, len(work))
+            problems, result = one(title, tools, setup, "first", link_elsewhere, work)
+            text = result.stderr.decode("utf-8", "replace") if result else ""
+            if "(cut, " not in text or "/out/data: a link, not a folder of the tree" not in text:
+                problems.append("%s: the line does not keep the folder's name: %r" % (title, text[:600]))
+            failures += problems
+            count += 1
     for failure in failures:
         print(failure, file=sys.stderr)
     if failures:
