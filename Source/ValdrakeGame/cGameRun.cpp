@@ -12,6 +12,7 @@
 #include "Vision/IVisPlugin_cl.h"
 #include "Vision/VAppOptions.h"
 #include "Vision/VInputScript.h"
+#include "Vision/VLoadFailure.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisPluginManager_cl.h"
 #include "Vision/VisRenderContext_cl.h"
@@ -122,6 +123,9 @@ bool cGameRun::Start(const VAppOptions& options, int& outExitCode)
 {
     outExitCode = 0;
     cOutputFile::ResetLost();
+    // From the archives' mount on, a file the game cannot use ends the run.
+    VLoadFailure::Reset();
+    VLoadFailure::Watch();
     // Read before the folder changes: the script's path is relative to where the player started us.
     std::unique_ptr<VInputScript> inputScript;
     if (!options.mInputScript.IsEmpty())
@@ -195,12 +199,19 @@ bool cGameRun::Start(const VAppOptions& options, int& outExitCode)
     if (!mApp->InitApp("", VisSampleApp::START_SCENE, true, verticalSync != 0, width, height,
                        VisSampleApp::ENGINE_INIT_FLAGS, 0))
     {
-        plugin.SetProfileResolution(static_cast<int16_t>(std::clamp(adapterMode.mWidth, 0, 32767)),
-                                    static_cast<int16_t>(std::clamp(adapterMode.mHeight, 0, 32767)));
-        plugin.SaveProfile();
+        // A data file the start could not use says so; the player's display mode had no part in it.
+        const std::string loadFailure = VLoadFailure::GetLine();
+        if (loadFailure.empty())
+        {
+            plugin.SetProfileResolution(static_cast<int16_t>(std::clamp(adapterMode.mWidth, 0, 32767)),
+                                        static_cast<int16_t>(std::clamp(adapterMode.mHeight, 0, 32767)));
+            plugin.SaveProfile();
+        }
+        else
+            fprintf(stderr, "ValdrakeGame: %s\n", loadFailure.c_str());
         mApp = nullptr;
         Vision::SetTimer(nullptr);
-        outExitCode = -1;
+        outExitCode = loadFailure.empty() ? -1 : 2;
         return false;
     }
 
@@ -266,9 +277,9 @@ int cGameRun::Finish(cRunSummary* outSummary)
         fprintf(stderr, "ValdrakeGame: %s\n", networkFailure.c_str());
     else if (!mHostWithoutLevel && plugin.PrintNetworkReport)
         plugin.PrintNetworkReport();
-    const std::string levelFailure = plugin.GetLevelLoadFailure ? plugin.GetLevelLoadFailure() : "";
-    if (!levelFailure.empty())
-        fprintf(stderr, "ValdrakeGame: %s\n", levelFailure.c_str());
+    const std::string loadFailure = VLoadFailure::GetLine();
+    if (!loadFailure.empty())
+        fprintf(stderr, "ValdrakeGame: %s\n", loadFailure.c_str());
     if (outSummary)
     {
         outSummary->mFixedSteps = mApp->GetFixedStepsRun();
@@ -297,5 +308,5 @@ int cGameRun::Finish(cRunSummary* outSummary)
     const int outputsLost = cOutputFile::GetLostCount();
     if (outSummary)
         outSummary->mOutputsLost = outputsLost;
-    return outputsLost > 0 || mHostWithoutLevel || !networkFailure.empty() || !levelFailure.empty() ? 2 : 0;
+    return outputsLost > 0 || mHostWithoutLevel || !networkFailure.empty() || !loadFailure.empty() ? 2 : 0;
 }

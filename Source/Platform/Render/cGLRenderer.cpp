@@ -16,6 +16,7 @@
 
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVTimer.h"
+#include "Vision/VLoadFailure.h"
 #include "Vision/VModelTable.h"
 #include "Vision/VPostProcessFrame.h"
 #include "Vision/VTerrainSectorManager.h"
@@ -1421,9 +1422,10 @@ GLuint cGLRenderer::cState::FindTexture(const char* fileName)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
+    else if (reason[0] != '\0')
+        VLoadFailure::FileRefused("The picture %s cannot be drawn: %s", VPrintableText(fileName).c_str(), reason);
     else
-        VisError_cl::Get().Warning("The picture %s cannot be drawn: %s", VPrintableText(fileName).c_str(),
-                                   reason[0] ? reason : "not found");
+        VisError_cl::Get().Warning("The picture %s cannot be drawn: not found", VPrintableText(fileName).c_str());
     mTextures.emplace_back(fileName, texture);
     return texture;
 }

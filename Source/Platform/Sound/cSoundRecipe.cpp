@@ -1,6 +1,7 @@
 #include "Sound/cSoundRecipe.h"
 
 #include "Sound/cSoundSystem.h"
+#include "System/cOutputTree.h"
 #include "System/cReplacementFile.h"
 #include "Vision/VJsonFile.h"
 #include "Vision/VPrintableText.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -150,9 +152,11 @@ uint32_t StreamSerial(const std::string& outputPath)
         hash = (hash ^ static_cast<unsigned char>(outputPath[i])) * 16777619u;
     return hash;
 }
-} // namespace
 
-bool cSoundRecipe::Write(const std::string& recipeJson, const std::string& outputPath, std::string& error)
+// Mixes the recipe and hands the encoded bytes to `write`; `outputPath` names the file in messages
+// and gives an Ogg stream its serial.
+bool WriteRecipe(const std::string& recipeJson, const std::string& outputPath,
+                 const std::function<bool(const std::vector<unsigned char>&, std::string&)>& write, std::string& error)
 {
     nlohmann::json recipe;
     if (!VJsonFile::Parse(recipeJson.data(), recipeJson.size(), recipe, error))
@@ -246,10 +250,26 @@ bool cSoundRecipe::Write(const std::string& recipeJson, const std::string& outpu
     }
     // Written beside the target and renamed over it when whole: no link or pipe at the name is
     // written through.
-    if (!cReplacementFile::WriteWhole(outputPath.c_str(), encoded.bytes.data(), encoded.bytes.size(), error))
+    if (!write(encoded.bytes, error))
     {
         error = "cannot write " + error;
         return false;
     }
     return true;
+}
+} // namespace
+
+bool cSoundRecipe::Write(const std::string& recipeJson, const std::string& outputPath, std::string& error)
+{
+    return WriteRecipe(recipeJson, outputPath, [&](const std::vector<unsigned char>& bytes, std::string& reason) {
+        return cReplacementFile::WriteWhole(outputPath.c_str(), bytes.data(), bytes.size(), reason);
+    }, error);
+}
+
+bool cSoundRecipe::Write(const std::string& recipeJson, cOutputTree& tree, const std::string& relative,
+                         std::string& error)
+{
+    return WriteRecipe(recipeJson, tree.PathOf(relative), [&](const std::vector<unsigned char>& bytes, std::string& reason) {
+        return tree.WriteWhole(relative, bytes.data(), bytes.size(), reason);
+    }, error);
 }
