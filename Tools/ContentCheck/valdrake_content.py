@@ -7,9 +7,11 @@ FOLDER (--data) is the game's data folder, holding data/settings.txt, loc/texts.
 sound/recipes.json and levels/LEVEL; --source is the source tree whose plug-in code is read
 for the keys and ids it names (both default to this tree). Walks the settings, the sound bank,
 the sound recipes, the text list, the menu script, the level's scene and script, and the keys,
-text ids and pictures the code names, and prints one line a name that does not resolve.
-LEVEL is one plain folder name under FOLDER/levels. Exit code 0: everything resolves; 1:
-something is missing; 2: the command line or a file the check needs is wrong (one line naming
+text ids and pictures the code names, and prints one line a name that does not resolve; then
+one line a body of the scene with no model to draw, and one a unit or a route inside a standing
+body (level_bodies.py). LEVEL is one plain folder name under FOLDER/levels, or the path of a
+level's folder (a '/' in it). Exit code 0: everything resolves; 1: something is missing or
+misplaced; 2: the command line or a file the check needs is wrong (one line naming
 the file: unreadable, not a regular file, larger than MAX_FILE_BYTES, not UTF-8, JSON that is
 broken, of another shape or nested deeper than MAX_JSON_DEPTH), or the game's settings or sound
 reader warns about it or ignores part of it (one line naming the file, and the line of a
