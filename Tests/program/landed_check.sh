@@ -29,20 +29,14 @@ data = sys.argv[1]
 scene = json.load(open(os.path.join(data, "levels", "outpost", "data", "level", "outpost", "outpost.vscene")))
 models = {m["path"].lower(): m for m in json.load(open(os.path.join(data, "data", "models.json")))["models"]}
 
-# The level's ground: its terrain grid, bilinear in each cell (as the game's terrain answers).
-terrain = scene["terrain"]
-ox, oy = terrain["origin"]
-cells = terrain["sectorCount"][0] * terrain["cellsPerSector"]
-size = terrain["sectorSize"] / terrain["cellsPerSector"]
-heights = terrain["heights"]
+# The level's ground as the game's terrain answers it, read as the content check reads it.
+sys.path.insert(0, os.path.join(data, "..", "Tools", "ContentCheck"))
+import level_bodies  # noqa: E402
+level_ground = level_bodies.Ground(scene["terrain"])
 
 
 def ground(x, y):
-    gx, gy = (x - ox) / size, (y - oy) / size
-    i, j = min(int(gx), cells - 1), min(int(gy), cells - 1)
-    u, v = gx - i, gy - j
-    h = lambda a, b: heights[b * (cells + 1) + a]
-    return h(i, j) * (1 - u) * (1 - v) + h(i + 1, j) * u * (1 - v) + h(i, j + 1) * (1 - u) * v + h(i + 1, j + 1) * u * v
+    return level_ground.height(x, y, 0.0)
 
 
 def footprint(entity):
