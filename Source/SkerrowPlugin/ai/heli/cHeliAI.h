@@ -226,9 +226,10 @@ public:
     void OnBuildingCollision(const vPhysXContactReport& contact);
     // Pushes the helicopter off what it hit and damages both sides by the impact speed.
     void ApplyBounceDamage(const vPhysXContactReport* contact, VisBaseEntity_cl* other, int kind);
-    // Two units' bodies are placed by their drivers each step, so the physics records no impulse
-    // for their meeting: it is their reduced mass times their closing speed along the contact's
-    // normal (`away`, turned away from the other). 0 for anything but a unit, and when they part.
+    // Two helicopters' bodies are placed by their drivers each step, so the physics records no
+    // impulse for their meeting: it is their reduced mass times their closing speed along the
+    // contact's normal (`away`, turned away from the other). 0 for anything but a helicopter, and
+    // when they part.
     float MeetingImpulse(const VisVector_cl& away, const vPhysXActor* partner, const VisBaseEntity_cl* other) const;
     // The unit's velocity; while its tracked pose reads no motion (a body its driver places is not
     // tracked while it flies), the velocity the driver flies the body at.

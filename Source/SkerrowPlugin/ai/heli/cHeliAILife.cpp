@@ -621,17 +621,16 @@ VisVector_cl cHeliAI::FlightVelocity() const
 
 float cHeliAI::MeetingImpulse(const VisVector_cl& away, const vPhysXActor* partner, const VisBaseEntity_cl* other) const
 {
-    const auto* unit = dynamic_cast<const cAiUnit*>(other);
-    if (!unit || !partner || !mActor)
+    const auto* heli = dynamic_cast<const cHeliAI*>(other);
+    if (!heli || !partner || !mActor)
         return 0.0f;
-    const auto* heli = dynamic_cast<const cHeliAI*>(unit);
-    const VisVector_cl relative = FlightVelocity() - (heli ? heli->FlightVelocity() : unit->GetVelocity());
+    const VisVector_cl relative = FlightVelocity() - heli->FlightVelocity();
     const float closing = -(relative.x * away.x + relative.y * away.y + relative.z * away.z);
     if (!(closing > 0.0f) || !std::isfinite(closing))
         return 0.0f;
     const float mine = mActor->GetMass();
     const float theirs = partner->IsDynamic() && !partner->IsKinematic() ? partner->GetMass() : 0.0f;
-    // A body the physics does not move (a driven vehicle) takes the whole meeting.
+    // A body the physics does not move takes the whole meeting.
     const float mass = theirs > 0.0f ? mine * theirs / (mine + theirs) : mine;
     return mass * closing * METRES_PER_UNIT;
 }
