@@ -15,9 +15,8 @@ protected:
     ~iHeliRestUnder() = default;
 };
 
-// How far the collisions' bounces have lifted a player's helicopter
-// above where its flight (the player's keys and the flight's assists) put it, and the way back
-// down. The driver owns one and steps it once a fixed step, before it places the body. What the
+// How far the collisions' bounces have lifted a player's helicopter above where its flight (the
+// player's keys and the flight's assists) put it, and the way back down. The driver owns one and steps it once a fixed step, before it places the body. What the
 // physics moved the body up or down since the last placement is dropped: a contact pushes a
 // helicopter aside, never up. Key or no key, the lift goes back down at RETURN_SPEED as far as
 // what is under the body allows: what holds the body up keeps it up while it does, and lets it
