@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Two helicopters that meet bounce apart and both take the collision's damage; neither rides the
 # other. From the outpost's start (Data/input/outpost_bump.txt) the gunship flies east at full
-# speed into the circling helicopter's field by the pond, brakes and is left there without Q or E;
-# the circler flies into it. In a copy of the outpost whose script says each time either one's
-# health falls: the gunship never stands higher than it flew in at, both are hurt at a meeting
-# heard as a collision, and the gunship is pushed away from the circler.
+# speed, slid north into the circling helicopter's line by the pond, meets it nose first and is
+# left there without Q or E. In a copy of the outpost whose script says both helicopters' health
+# each time either one's falls: the gunship never stands higher than it flew in at, both are hurt
+# at a meeting heard as a collision, and the gunship is pushed away from the circler.
 set -euo pipefail
 game=$(realpath "$1")
 archiver="$2"
@@ -42,8 +42,14 @@ if not flown_in or top is None or max(gunship) < 41.0:
 elif top[0] > flown_in[-1] + 3.0:
     bad.append("with neither Q nor E held the gunship stood at %.1f at %.2f s, flown in at %.1f" %
                (top[0], top[1], flown_in[-1]))
-# The script's health watches are looked at every half second.
-hurt = [(t, who) for t, who, _ in health]
+# The script's health watches are looked at every half second; each firing says both
+# helicopters' health, and one is hurt where it reads lower than it read before.
+hurt = []
+last = {"gunship": 100.0, "circler": 100.0}
+for t, who, percent in health:
+    if who in last and percent < last[who]:
+        hurt.append((t, who))
+    last[who] = percent
 both = [m for m in meetings
         if any(m <= t <= m + 0.6 and who == "gunship" for t, who in hurt) and
         any(m <= t <= m + 0.6 and who == "circler" for t, who in hurt)]
