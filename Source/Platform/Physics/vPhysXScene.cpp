@@ -28,6 +28,8 @@ constexpr float TOUCH_DISTANCE = 0.001f;
 // sleeps. Bullet's own two seconds almost never pass in a heap of hundreds of boxes, where one
 // box tips over somewhere every second or two and keeps the whole heap awake and solved.
 constexpr float SLEEP_AFTER_QUIET_SECONDS = 0.4f;
+// A tenth of a millimetre: less than this in its last step and a body's pose is taken as still.
+constexpr float MAX_SLEEPING_STEP_METRES = 1e-4f;
 // Bullet fills its contact and pair-algorithm pools at start-up, every page touched: its 4,096
 // of each held 4.4 MB resident for the few dozen contacts a level has at once. Past the pool
 // Bullet takes from the heap, so a crowded battle still gets every contact.
@@ -300,6 +302,7 @@ struct vPhysXScene::cWorld
     // pair missing from the last step's list begins its touch.
     std::vector<cTouchingPair> mTouching;
     std::vector<cTouchingPair> mTouchingNow;
+    std::vector<btTransform> mPosesBefore;   // each actor's pose as the step began, reused
     VisPhysicsHit_cl mRayHits[MAX_RAY_HITS];
     int mLastJoined = 0;   // the actors' arrival numbers, kept on their bodies for the overlap order
 };
@@ -464,6 +467,15 @@ void vPhysXScene::Simulate(float seconds)
     seconds = std::min(seconds, MAX_STEP_SECONDS);
     const int substeps = std::max(1, int(std::ceil(seconds / MAX_SUBSTEP_SECONDS - 1e-4f)));
     const float substepSeconds = seconds / float(substeps);
+    // Bullet pushes a body out of the ground by moving it without giving it speed, so a body
+    // still being pushed counts as quiet and may fall asleep the very step it moved: whoever
+    // copies only awake bodies would keep the pose of the step before. Such a body stays
+    // awake one step more and sleeps once it lies still.
+    std::vector<btTransform>& before = mWorld->mPosesBefore;
+    before.resize(mActors.size());
+    for (size_t a = 0; a < mActors.size(); ++a)
+        if (mActors[a]->IsDynamic())
+            before[a] = vPhysXActor_GetRigidBody(*mActors[a])->getWorldTransform();
     for (int i = 0; i < substeps; ++i)
     {
         const float fraction = float(i + 1) / float(substeps);
@@ -477,6 +489,15 @@ void vPhysXScene::Simulate(float seconds)
     }
     for (const std::unique_ptr<vPhysXActor>& actor : mActors)
         actor->FinishKinematicMove();
+    for (size_t a = 0; a < mActors.size() && a < before.size(); ++a)
+    {
+        vPhysXActor& actor = *mActors[a];
+        if (!actor.IsDynamic() || actor.mWasSleeping || !actor.IsSleeping())
+            continue;
+        btRigidBody* rigid = vPhysXActor_GetRigidBody(actor);
+        if ((rigid->getWorldTransform().getOrigin() - before[a].getOrigin()).length() > MAX_SLEEPING_STEP_METRES)
+            rigid->forceActivationState(ACTIVE_TAG);
+    }
     CollectContacts();
 }
 
