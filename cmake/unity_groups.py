@@ -10,6 +10,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'Tools', 'Shared'))
+from printable_text import printable_text  # noqa: E402
 from tool_files import FileRefused, read_bytes, read_text, write_bytes  # noqa: E402
 
 # No source file or list of them comes near this.
@@ -113,9 +114,13 @@ def local_names(path):
     return names
 
 
-def main():
-    size = max(1, int(sys.argv[1]))
-    sources = [line.strip() for line in read_text(sys.argv[2], MAX_SOURCE_BYTES).splitlines() if line.strip()]
+def main(argv):
+    if len(argv) != 4:
+        sys.exit('unity_groups.py: ' + next(line for line in __doc__.splitlines() if line.startswith('Usage:')))
+    if not re.fullmatch(r'[0-9]{1,6}', argv[1]):
+        sys.exit('unity_groups.py: the batch size is a whole number, not %s' % printable_text(argv[1]))
+    size = max(1, int(argv[1]))
+    sources = [line.strip() for line in read_text(argv[2], MAX_SOURCE_BYTES).splitlines() if line.strip()]
     batches = {}        # folder -> list of (set of names, list of files)
     out = []
     for src in sources:
@@ -132,11 +137,11 @@ def main():
         taken |= names
         files.append(src)
         out.append('%s|%s_%d' % (src, re.sub(r'\W', '_', os.path.basename(folder)), index))
-    write_bytes(sys.argv[3], ('\n'.join(out) + '\n').encode('utf-8'))
+    write_bytes(argv[3], ('\n'.join(out) + '\n').encode('utf-8'))
 
 
 if __name__ == '__main__':
     try:
-        main()
+        main(sys.argv)
     except FileRefused as refusal:
         sys.exit('unity_groups.py: %s' % refusal)

@@ -2,27 +2,33 @@
 
 #include "MyGameManager.h"
 
-#include "Vision/VDiskFileStreamManager.h"
+#include "Vision/VAppOptions.h"
 #include "Vision/VSceneLoader.h"
-#include "Vision/VisFile_cl.h"
-#include "Vision/Vision.h"
+#include "Vision/VisError_cl.h"
 
 #include <cstdio>
 #include <ctime>
 #include <string>
 
+void ShowEngineWarnings()
+{
+    VisErrorOutput_t output;
+    output.mWarningsToStderr = true;
+    VisError_cl::Get().SetOutput(output);
+}
+
 cBenchOutpost::cBenchOutpost(const char* benchName, int width, int height)
 {
-    VDiskFileStreamManager* disk = VisFile_cl::Get().GetDiskManager();
-    if (!disk->AddDataDirectory(VALDRAKE_SOURCE_DIR "/Data") ||
-        !disk->AddDataDirectory(VALDRAKE_SOURCE_DIR "/Data/levels/outpost"))
+    VAppOptions options;
+    options.mWindowWidth = width;
+    options.mWindowHeight = height;
+    int exitCode = 0;
+    if (!mRun.Start(options, exitCode))
+    {
+        fprintf(stderr, "%s: the game did not start (exit code %d)\n", benchName, exitCode);
         return;
-    Vision::SetApplication(&mApp);
-    MyGameManager::GlobalManager().OneTimeInit();
-    mApp.mVideoConfig.mWidth = width;
-    mApp.mVideoConfig.mHeight = height;
-    if (!mApp.InitEngine())
-        return;
+    }
+    ShowEngineWarnings();
     VSceneLoader loader;
     const auto cpuMs = [] {
         timespec now{};

@@ -62,6 +62,7 @@
 #include "physics/cDebrisLimiter.h"
 #include "weapons/cBulletPoolManager.h"
 
+#include "Vision/VLoadFailure.h"
 #include "Vision/VPrintableText.h"
 #include "Vision/VTerrainSectorManager.h"
 #include "Vision/VisCallbackData.h"
@@ -944,6 +945,9 @@ bool MyGameManager::IsAppQuitting() const
 {
     if (Vision::IsInEditor())
         return false;
+    // A file the load could not use ends the run: nothing after it loads or plays.
+    if (VLoadFailure::HasFailed())
+        return true;
     iGameAppFrame* frame = iGameAppFrame::Get();
     return frame && frame->QuitRequested();
 }

@@ -8,6 +8,7 @@
 #include "Vision/VDiskFileStreamCacheManager.h"
 #include "Vision/VInputDeviceManagerPC.h"
 #include "Vision/VInputMap.h"
+#include "Vision/VLoadFailure.h"
 #include "Vision/VRecorder.h"
 #include "Vision/VSceneLoader.h"
 #include "Vision/VThreadManager.h"
@@ -194,7 +195,12 @@ bool VisSampleApp::LoadScene(const char* sceneName)
 
     if (!mSceneLoader->LoadScene(name, 0, false))
     {
-        VisError_cl::Get().FatalError("%s", mSceneLoader->GetLastError());
+        // A scene that is there but does not load, or a file refused before it, is the run's
+        // failure, told as the program tells one; only a scene that is not there at all is fatal.
+        if (!VLoadFailure::HasFailed() && VisFile_cl::Get().Exists(name))
+            VLoadFailure::Fail("%s", mSceneLoader->GetLastError());
+        if (!VLoadFailure::HasFailed())
+            VisError_cl::Get().FatalError("%s", mSceneLoader->GetLastError());
         return false;
     }
     return !mSceneLoader->IsAborted();

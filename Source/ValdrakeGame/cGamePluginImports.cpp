@@ -110,7 +110,6 @@ cGamePluginImports MakeRealImports()
         cNetworkManager* network = cNetworkManager::Instance();
         return network ? network->FinishTest() : "";
     };
-    t.GetLevelLoadFailure = &cLevelLoadingState::GetLoadFailure;
     t.PrintNetworkReport = [] {
         const cNetworkManager* network = cNetworkManager::Instance();
         if (network && (network->GetTestOptions().IsActive() || network->GetTestOptions().IsSessionActive()))

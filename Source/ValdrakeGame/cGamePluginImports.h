@@ -65,9 +65,6 @@ struct cGamePluginImports
     // At the run's end: why the command line's network test failed, one line naming its
     // option ("" when it did not); null in a stand-in.
     const char* (*FinishNetworkTest)();
-    // At the run's end: why its level could not be played, one line naming the scene file
-    // ("" when none failed); null in a stand-in.
-    const char* (*GetLevelLoadFailure)();
     // After a network test that ran: its report on stdout (the state, the players, each
     // peer's traffic); nothing without one. Null in a stand-in.
     void (*PrintNetworkReport)();

@@ -5,7 +5,7 @@
 #include "Render/cGLRenderer.h"
 #include "System/cSingleInstanceLock.h"
 #include "Vision/VAppOptions.h"
-#include "Vision/VPrintableText.h"
+#include "Vision/VPrintablePath.h"
 #include "Vision/VisionAppHelpers.h"
 
 #include <cerrno>
@@ -23,7 +23,7 @@ cSingleInstanceLock gInstanceLock(SINGLE_INSTANCE_NAME);
 // A --data-root the game could read nothing from is refused before the engine starts.
 bool CheckDataRoot(const VString& folder, VString& outError)
 {
-    const std::string shown = VPrintableText(folder.AsChar(), 64);
+    const std::string shown = VPrintablePath(folder.AsChar(), 64);
     struct stat info;
     if (stat(folder.AsChar(), &info) != 0)
     {

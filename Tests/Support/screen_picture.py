@@ -25,7 +25,12 @@ def picture_view(views, path):
 def read_png(path, last_row=None):
     """(width, height, step, rows): rows[y] holds step bytes a pixel, red first. With last_row only
     the rows up to it are decoded (each row's filter reads the row above, so a top band is cheap)."""
-    data = open(path, "rb").read()
+    return png_rows(open(path, "rb").read(), path, last_row)
+
+
+def png_rows(data, path, last_row=None):
+    """read_png's answer for the bytes DATA of the PNG file PATH; ValueError for what no 8-bit RGB
+    or RGBA PNG holds."""
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError(f"{path}: no PNG")
     at, chunks, header = 8, b"", None
@@ -33,7 +38,7 @@ def read_png(path, last_row=None):
         (length,) = struct.unpack(">I", data[at:at + 4])
         kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
         at += 12 + length
-        if kind == b"IHDR":
+        if kind == b"IHDR" and len(body) >= 10:
             header = struct.unpack(">IIBB", body[:10])
         elif kind == b"IDAT":
             chunks += body
@@ -44,7 +49,10 @@ def read_png(path, last_row=None):
         raise ValueError(f"{path}: 8-bit RGB or RGBA only")
     step = 4 if colour == 6 else 3
     stride = width * step
-    raw = zlib.decompress(chunks)
+    try:
+        raw = zlib.decompress(chunks)
+    except zlib.error as error:
+        raise ValueError(f"{path}: {error}")
     if len(raw) < height * (stride + 1):
         raise ValueError(f"{path}: cut short")
     rows, previous, at = [], bytearray(stride), 0

@@ -77,11 +77,13 @@ protected:
         }
     }
 
-    // The barrel stands in the warehouse's yard, and the gun outside its east wall: for the
-    // barrel's tests it stands where it sees the barrel across the yard, within its range.
+    // The barrel stands by the warehouse's south wall and the gun east of the building, whose
+    // walls stand between them and which is further off than the gun's range: for the barrel's
+    // tests the gun stands south-east of the warehouse, clear of its walls and of the convoy's
+    // road, where it sees the barrel past the crates within its range.
     void StandTheGunInSightOfTheBarrel()
     {
-        const VisVector_cl inSight(1400.0f, 450.0f, 25.0f, 1.0f);
+        const VisVector_cl inSight(1400.0f, -900.0f, 30.0f, 1.0f);
         mGun->Teleport(inSight);
         if (cDriver* driver = mGun->GetDriver())
             driver->Teleport(inSight);

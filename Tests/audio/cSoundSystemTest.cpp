@@ -1,5 +1,7 @@
 #include "Sound/cSoundRecipe.h"
+#include "Sound/cSoundStream.h"
 #include "Sound/cSoundSystem.h"
+#include "Sound/cSoundWave.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,11 @@ public:
         mFiles.push_back(file);
     }
     const std::string& Path() const { return mPath; }
+    std::vector<char> Bytes(const std::string& file) const
+    {
+        std::ifstream in(mPath + file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
 
 private:
     std::string mPath;
@@ -139,6 +146,27 @@ int VoiceCallback(SoundEventId, int type, void*, void* param2, void* user)
     return SOUND_OK;
 }
 } // namespace
+
+// The build makes the music from recipes: the same recipe makes the same bytes in any folder, and
+// the stream decodes whole (its pages' checksums hold).
+TEST(SoundRecipe, AnOggFileIsTheSameBytesInAnyFolderAndDecodesWhole)
+{
+    const char* recipe = R"({"seconds": 0.5, "stereo": true, "layers": [{"kind": "chirp", "hz": 200, "toHz": 800}]})";
+    SoundFolder first;
+    SoundFolder second;
+    first.Recipe("music.ogg", recipe);
+    second.Recipe("music.ogg", recipe);
+    const std::vector<char> bytes = first.Bytes("music.ogg");
+    ASSERT_GT(bytes.size(), 1000u);
+    EXPECT_TRUE(bytes == second.Bytes("music.ogg")) << "the second folder's file differs";
+    for (const SoundFolder* folder : {&first, &second})
+    {
+        cSoundWave wave;
+        ASSERT_EQ(DecodeSoundWave(cSoundFileLayer{}, (folder->Path() + "music.ogg").c_str(), wave), SOUND_OK);
+        EXPECT_EQ(wave.channels, 2);
+        EXPECT_EQ(wave.frames, SOUND_SAMPLE_RATE / 2);
+    }
+}
 
 TEST_P(SoundSystemTest, EventsPlayTheirWaveLengthAndStaleHandlesAnswerInvalidHandle)
 {

@@ -245,10 +245,10 @@ TEST_F(MissionCommands, FlowCommandsThroughTheScript)
         {"result = self:FindArea('guard_1')", "nil"},       // a unit's name is no area
         {"result = self:FindArea('OutpostGuard')", "nil"},
         {"result = self:FindArea('')", "nil"},
-        {"local p = self:GetPathFirstPos('GuardPost') result = p.x .. ',' .. p.y", "1500,1500"},
+        {"local p = self:GetPathFirstPos('GuardPost') result = p.x .. ',' .. p.y", "2100,2100"},
         {"local p = self:GetPathFirstPos('nothing') result = p.x .. ',' .. p.z", "0,0"},
         // A path area answers its path's start, not its own place.
-        {"local p = self:GetPathFirstPos('PatrolCorridor') result = p.x .. ',' .. p.y .. ',' .. p.z", "-1200,-1200,200"},
+        {"local p = self:GetPathFirstPos('PatrolCorridor') result = p.x .. ',' .. p.y .. ',' .. p.z", "-1150,-1250,200"},
         {"local p = self:GetPathFirstPos('WalkerChain') result = p.x .. ',' .. p.y", "2300,800"},
     };
     for (const cCase& c : cases)

@@ -85,20 +85,20 @@ TEST_F(MissionCommands, ClearPrimaryObjectiveEmptiesTheLowByteSlotOrAll)
 TEST_F(MissionCommands, AnAreaMarkerStandsRaisedByItsHeight)
 {
     ASSERT_TRUE(Run("self:SetPrimaryObjective_Neutral('GuardPost', 300, 250, 9)")) << LastError();
-    ExpectMarkerAt(44, 1500.0f, 1500.0f, 20.0f + 250.0f, 3, 9);
+    ExpectMarkerAt(44, 2100.0f, 2100.0f, 20.0f + 250.0f, 3, 9);
     EXPECT_TRUE(Mission().GetUnitMarker(44).mUnits.empty());
     EXPECT_EQ(Mission().GetUnitMarker(44).mType, 3);
     EXPECT_EQ(Mission().GetPathMarker(44).mPath, nullptr);
     // The frame's updates leave an area's marker where it is.
     RunFrame();
-    ExpectMarkerAt(44, 1500.0f, 1500.0f, 270.0f, 3, 9);
+    ExpectMarkerAt(44, 2100.0f, 2100.0f, 270.0f, 3, 9);
     // A height that is no number, even from the host, drops the message.
     cMsgPrimaryObjective broken;
     broken.mString = "Yard";
     broken.mId = 44;
     broken.mHeight = std::numeric_limits<float>::quiet_NaN();
     cMsgPrimaryObjective::sHandler(broken, nullptr);
-    ExpectMarkerAt(44, 1500.0f, 1500.0f, 270.0f, 3, 9);
+    ExpectMarkerAt(44, 2100.0f, 2100.0f, 270.0f, 3, 9);
 }
 
 // Units: the living, active one nearest to the player (or to the closest-target entity)

@@ -363,7 +363,7 @@ TEST_F(UnitOrders, TrainsTakeSpeedsPathIndicesAndPlaces)
     EXPECT_EQ(mWarnings.GetCount(), 1);
 
     const VisVector_cl before = loco->GetPosition();
-    const VisVector_cl target(-2000.0f, 1200.0f, 80.0f);
+    const VisVector_cl target(-2600.0f, 2350.0f, 80.0f);
     Mission().TeleportTrain("TrainLoco", "NoSuchRail", target, true);
     Mission().TeleportTrain("TrainLoco", "", target, true);
     EXPECT_EQ(loco->GetPosition().x, before.x) << "no rail of that name: nothing moves";

@@ -12,6 +12,8 @@ import unittest
 SOURCE = os.path.realpath(sys.argv.pop(1) if len(sys.argv) > 1 else os.getcwd())
 CHECK = os.path.join(SOURCE, "Tools", "ContentCheck", "valdrake_content.py")
 LEVEL = os.path.join("levels", "outpost", "data", "level", "outpost")
+# A copy of the outpost beside the data, named by its path as the README's copy is.
+COPY_LEVEL = os.path.join("copy", "outpost", "data", "level", "outpost")
 SCENE = os.path.join(LEVEL, "outpost.vscene")
 SCRIPT = os.path.join(LEVEL, "outpost_mission.lua")
 BANK = os.path.join("data", "sound", "pc", "skerrow_soundbank.fev")
@@ -57,9 +59,11 @@ def nested(depth):
 
 
 def run(data, level):
+    """The check of LEVEL, run from the folder holding DATA (a level's path is taken from there)."""
     command = [sys.executable, CHECK, level, "--data", data, "--source", SOURCE]
     try:
-        return subprocess.run(command, capture_output=True, text=True, timeout=GUARD_SECONDS)
+        return subprocess.run(command, capture_output=True, text=True, timeout=GUARD_SECONDS,
+                              cwd=os.path.dirname(data))
     except subprocess.TimeoutExpired:
         return None
 
@@ -106,10 +110,37 @@ class HostileLevelFolders(unittest.TestCase):
         ]
         for what, name, code, out in cases:
             with self.subTest(what):
-                self.set(SCENE, scene + "\n" + name + "\n")
+                # The name stands in a decal of the scene's own, last among its entities.
+                probe = ',\n    { "class": "cDecal", "key": "NameProbe", "variables": { "mProjectionTexture": %s } }' % name
+                self.assertEqual(scene.count("\n  ],\n  \"lights\""), 1)
+                self.set(SCENE, scene.replace("\n  ],\n  \"lights\"", probe + "\n  ],\n  \"lights\""))
                 result = run(self.data, "outpost")
                 self.assertIsNotNone(result, "the check did not end")
                 self.assertEqual((result.returncode, result.stdout, result.stderr), (code, out, ""))
+
+    def test_a_level_named_by_its_path_is_that_folder_checked(self):
+        # The copy is checked, not the shipped level of its name: what the copy breaks is named,
+        # by a relative path and an absolute one, and the shipped level still passes.
+        shutil.copytree(os.path.join(SOURCE, "Data", "levels", "outpost"), os.path.join(self.work, "copy", "outpost"))
+        scene = os.path.join(self.work, COPY_LEVEL, "outpost.vscene")
+        for level in ("copy/outpost", "copy/outpost/", os.path.join(self.work, "copy", "outpost")):
+            with self.subTest(level):
+                result = run(self.data, level)
+                self.assertIsNotNone(result, "the check did not end")
+                self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "", ""))
+        with open(scene, encoding="utf-8") as f:
+            text = f.read()
+        with open(scene, "w", encoding="utf-8") as f:
+            f.write("".join(line for line in text.splitlines(True) if "cargo_plane.Model" not in line))
+        for level in ("copy/outpost", os.path.join(self.work, "copy", "outpost")):
+            with self.subTest(level):
+                result = run(self.data, level)
+                self.assertIsNotNone(result, "the check did not end")
+                self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                 (1, "body CargoPlane (Unit_AirPlaneOnPath, entity 29): no model to draw\n", ""))
+        result = run(self.data, "outpost")
+        self.assertIsNotNone(result, "the check did not end")
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "", ""))
 
     def test_each_unusable_file_or_level_name_ends_the_check_with_one_line_and_code_2(self):
         # A level folder outside the levels folder, named as the link to it is.
@@ -145,6 +176,12 @@ class HostileLevelFolders(unittest.TestCase):
             ("a text list line the loc tool refuses", lambda: self.set(os.path.join("loc", "texts.txt"), "# x\nKEY\tonly\n"),
              "outpost", [os.path.join("loc", "texts.txt") + ":2:", "valdrake-loc refuses the list"]),
             ("the scene a pipe", lambda: self.swap(SCENE, os.mkfifo), "outpost", [SCENE, "not a regular file"]),
+            ("the scene cut short", lambda: self.set(SCENE, '{"entities": ['), "outpost", [SCENE, "not JSON"]),
+            ("the scene's entities an object", lambda: self.set(SCENE, '{"entities": {}}'), "outpost",
+             [SCENE, "the scene's entities and paths are not lists"]),
+            ("a path's node not three numbers",
+             lambda: self.set(SCENE, '{"paths": [{"key": "P", "nodes": [[0, 0, 0], [1, "x", 0]]}]}'), "outpost",
+             [SCENE, "paths[0].nodes[1]: not 3 finite numbers"]),
             ("the script a pipe", lambda: self.swap(SCRIPT, os.mkfifo), "outpost", [SCRIPT, "not a regular file"]),
             ("the texts a link to itself", lambda: self.swap(os.path.join("loc", "texts.txt"), lambda p: os.symlink(p, p)),
              "outpost", [os.path.join("loc", "texts.txt"), "Too many levels of symbolic links"]),
@@ -157,7 +194,14 @@ class HostileLevelFolders(unittest.TestCase):
             ("level name ..", None, "..", ["level name '..'", "not a plain folder name"]),
             ("level name climbing out", None, "../levels/outpost", ["level name '../levels/outpost'", "not a plain"]),
             ("level name with a slash", None, "outpost/", ["level name 'outpost/'", "not a plain folder name"]),
-            ("level name absolute", None, outside_level, ["level name '/", "not a plain folder name"]),
+            ("level name absolute, no level's folder", None, outside, ["level name '/", "not a plain folder name"]),
+            ("a level's path whose scene is not named after it", lambda: os.rename(
+                os.path.join(outside_folder, "stray.vscene"), os.path.join(outside_folder, "other.vscene")),
+             outside_level, ["level name '/", "not a plain folder name"]),
+            ("a level's path whose level folder links outside it",
+             lambda: (shutil.rmtree(os.path.join(self.work, COPY_LEVEL)),
+                      os.symlink(os.path.join(SOURCE, "Data", LEVEL), os.path.join(self.work, COPY_LEVEL))),
+             "copy/outpost", ["level copy/outpost", "leads out of"]),
             ("a level linked from outside",
              lambda: os.symlink(outside_level, os.path.join(self.data, "levels", "stray")), "stray",
              ["level stray", "leads out of"]),
@@ -169,6 +213,8 @@ class HostileLevelFolders(unittest.TestCase):
             with self.subTest(what):
                 shutil.rmtree(self.data)
                 linked_copy(os.path.join(SOURCE, "Data"), self.data)
+                shutil.rmtree(os.path.join(self.work, "copy"), ignore_errors=True)
+                shutil.copytree(os.path.join(SOURCE, "Data", "levels", "outpost"), os.path.join(self.work, "copy", "outpost"))
                 if change:
                     change()
                 result = run(self.data, level)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Things that are not files, garbage and nothing, put where the outpost's files belong: the game
-# plays on, restarts the level twice from its pause menu, and names each refused path in one or
-# two lines of the run, however often its loaders ask again (every soldier asks for its
-# animations, every level load reads again). A texture's place holding a folder is named, not
-# taken for a missing picture.
+# Things that are not files, garbage and nothing, put where the outpost's files belong. Each thing
+# the level's load reads that is there but unusable ends the run before play with exit code 2 and a
+# closing line naming its path as what it holds, and with --verbose its path is named in no more
+# than one or two lines, however often the load's loaders ask again (every soldier asks for its
+# animations). A wave that is simply missing, and a picture first asked for in play, leave the game
+# playing on: it restarts the level twice from its pause menu and names each once. A texture's
+# place holding a folder is named, not taken for a missing picture.
 set -euo pipefail
 game="$1"
 archiver="$2"
@@ -54,47 +56,58 @@ play() {
             garbage) printf 'garbage\001\002' >"$path" ;;
         esac
     done
+    local status=0
     "$game" --data-root "$packed" --verbose --play outpost --frames 2400 --input-script "$runtime/restart.txt" \
-        >"$runtime/$name.out" 2>"$runtime/$name.err" || {
-        echo "$name: the run failed: $(tail -n 5 "$runtime/$name.err")" >&2
+        >"$runtime/$name.out" 2>"$runtime/$name.err" || status=$?
+    if [ "$name" = plays-on ]; then
+        [ "$status" = 0 ] || { echo "$name: the run failed: $(tail -n 5 "$runtime/$name.err")" >&2; exit 1; }
+        local loads
+        loads=$(grep -c 'loading scene data\\level\\outpost\\outpost' "$runtime/$name.err" || true)
+        [ "$loads" = 3 ] || { echo "$name: the outpost was loaded $loads times, not three (two restarts)" >&2; exit 1; }
+    elif [ "$status" != 2 ] || grep -q '^Fixed steps run' "$runtime/$name.out"; then
+        echo "$name: played on, exit code $status: $(tail -n 5 "$runtime/$name.err")" >&2
         exit 1
-    }
-    local loads
-    loads=$(grep -c 'loading scene data\\level\\outpost\\outpost' "$runtime/$name.err" || true)
-    [ "$loads" = 3 ] || { echo "$name: the outpost was loaded $loads times, not three (two restarts)" >&2; exit 1; }
+    fi
 }
 
-# expect RUN PATH KIND MOST: the run names PATH in one to MOST lines, one of which says KIND.
+# expect RUN PATH KIND MOST: the run names PATH in one to MOST lines besides its closing one, one
+# of which says KIND; a run that ended closes with the line naming PATH as KIND.
 expect() {
     local err="$runtime/$1.err" path="$2" kind="$3" most="$4"
     local lines
-    lines=$(grep -ciF "$(basename "$path")" "$err" || true)
+    lines=$(grep -v '^ValdrakeGame: ' "$err" | grep -ciF "$(basename "$path")" || true)
     if [ "$lines" -lt 1 ] || [ "$lines" -gt "$most" ] || ! grep -iF "$(basename "$path")" "$err" | grep -qF "$kind"; then
         echo "$1: $path is named in $lines lines (1 to $most expected, one saying '$kind'):" >&2
         { grep -iF "$(basename "$path")" "$err" || true; } | sort | uniq -c | head -n 5 >&2
         failures=$((failures + 1))
     fi
+    if [ "$1" != plays-on ] && ! grep '^ValdrakeGame: ' "$err" | grep -iF "$(basename "$path")" | grep -qF "$kind"; then
+        echo "$1: the run's closing line does not name $path as '$kind': $(grep '^ValdrakeGame: ' "$err")" >&2
+        failures=$((failures + 1))
+    fi
 }
 
 units=data/level/asset/units
-# The level's archive is mounted again at each level load.
-play folders folder=$units/infantry.anim folder=data/gui/weapon/WeaponChainGun.dds folder=data/gui/rocket_aim.dds \
-    folder=archives/outpost.index
-expect folders $units/infantry.anim "a folder, not a regular file" 2
-expect folders data/gui/weapon/WeaponChainGun.dds "a folder, not a regular file" 1
-expect folders data/gui/rocket_aim.dds "a folder, not a regular file" 1
-expect folders archives/outpost.index "a folder, not a regular file" 1
-
-# Sound waves are read again on each level load.
 sounds=sounds/data/sound/pc
-play others pipe=$units/infantry.vTransition socket=data/gui/weapon/AmmoLine.dds folder=$sounds/units_infantry_die.wav \
-    missing=$sounds/weapons_chaingun_1p.wav garbage=data/fakelights.json garbage=data/gui/weapon/AmmoLineEnds.dds
-expect others $units/infantry.vTransition "a named pipe, not a regular file" 2
-expect others data/gui/weapon/AmmoLine.dds "a socket" 1
-expect others $sounds/units_infantry_die.wav "a folder, not a regular file" 2
-expect others $sounds/weapons_chaingun_1p.wav "it stays silent" 1
-expect others data/fakelights.json "not valid JSON" 1
-expect others data/gui/weapon/AmmoLineEnds.dds "refused" 1
+# run NAME THING=PATH KIND MOST: one thing in its place, one run.
+run() {
+    play "$1" "$2"
+    expect "$1" "${2#*=}" "$3" "$4"
+}
+run anim-folder folder=$units/infantry.anim "a folder, not a regular file" 2
+run picture-folder folder=data/gui/weapon/WeaponChainGun.dds "a folder, not a regular file" 1
+run aim-folder folder=data/gui/rocket_aim.dds "a folder, not a regular file" 1
+# The level's archive is mounted at the level's load.
+run index-folder folder=archives/outpost.index "a folder, not a regular file" 1
+run transition-pipe pipe=$units/infantry.vTransition "a named pipe, not a regular file" 2
+run wave-folder folder=$sounds/units_infantry_die.wav "a folder, not a regular file" 2
+run glow-garbage garbage=data/fakelights.json "not valid JSON" 1
+# Sound waves are read again on each level load; the weapon panel's pictures when it first shows, in play.
+play plays-on missing=$sounds/weapons_chaingun_1p.wav socket=data/gui/weapon/AmmoLine.dds \
+    garbage=data/gui/weapon/AmmoLineEnds.dds
+expect plays-on $sounds/weapons_chaingun_1p.wav "it stays silent" 1
+expect plays-on data/gui/weapon/AmmoLine.dds "a socket" 1
+expect plays-on data/gui/weapon/AmmoLineEnds.dds "refused" 1
 
 [ "$failures" = 0 ]
-echo "each refused path named in one or two lines of a restarted run"
+echo "each unusable path of the load refused by name before play; the others named once in a restarted run"

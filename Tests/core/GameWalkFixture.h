@@ -17,6 +17,7 @@
 #include "Vision/VCallback.h"
 #include "Vision/VInputControl.h"
 #include "Vision/VInputDeviceManagerPC.h"
+#include "Vision/VLoadFailure.h"
 #include "Vision/VModelTable.h"
 #include "Vision/VSceneLoader.h"
 #include "Vision/VisGame_cl.h"
@@ -54,6 +55,8 @@ protected:
         cGameState::SetCurrentLevel(nullptr);
         cGameState::RequestGameState(cGameState::TITLE);
         cLevelLoadingState::SetPreviousLevel(nullptr);
+        // A level an earlier test could not load ended that test's run, not this one's.
+        VLoadFailure::Reset();
 
         Vision::SetApplication(&mApp);
         MyGameManager& game = MyGameManager::GlobalManager();

@@ -1,5 +1,6 @@
 #include "core/cCustomFileSystem.h"
 
+#include "Vision/VLoadFailure.h"
 #include "Vision/VSmartPtr.h"
 #include "Vision/VisFile_cl.h"
 #include "core/cWin32FileSystem.h"
@@ -8,6 +9,10 @@
 #include "core/cZipTestArchives.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace
 {
@@ -125,6 +130,36 @@ TEST_F(cCustomFileSystemTest, IndexOfWrongSizeMountsAnEmptyArchiveAndTheSearchGo
     ASSERT_EQ(mFiles->GetArchiveCount(), 2u);
     EXPECT_EQ(mFiles->GetArchive(0)->GetEntryCount(), 0u);
     EXPECT_EQ(ReadPath("data\\x.txt"), TextBytes("system"));
+}
+
+TEST_F(cCustomFileSystemTest, ADamagedEntryIsRefusedByNameAndTheSearchGoesOn)
+{
+    cArchiveWriter system;
+    ASSERT_TRUE(system.AddEntry("data\\x.txt", "system", 6));
+    WriteArchive(mRoot, "archives\\system", system);
+    cArchiveWriter level;
+    ASSERT_TRUE(level.AddEntry("data\\x.txt", "the level's own copy", 20));
+    WriteArchive(mRoot, "archives\\afg1", level);
+    // The packed bytes past the zlib header turned to others: they no longer inflate to the record's size.
+    const std::filesystem::path data = ArchiveFile(mRoot, "archives\\afg1", ".data");
+    std::ifstream in(data, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ASSERT_GT(bytes.size(), 4u);
+    for (size_t i = 2; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    std::ofstream(data, std::ios::binary) << bytes;
+
+    // Where the program watches a load, the damaged entry is the run's end, named as the archive's.
+    VLoadFailure::Reset();
+    VLoadFailure::Watch();
+    ASSERT_TRUE(mFiles->AddZipFile("archives\\system", true, false, ""));
+    ASSERT_TRUE(mFiles->AddZipFile("archives\\afg1", false, true, ""));
+    EXPECT_EQ(ReadPath("data\\x.txt"), TextBytes("system"));
+    const std::string line = VLoadFailure::GetLine();
+    VLoadFailure::Reset();
+    EXPECT_EQ(line, "Archive archives\\afg1: entry data\\x.txt is damaged or does not inflate to the 20 bytes its "
+                    "record claims");
 }
 
 TEST_F(cCustomFileSystemTest, MissingPairMountsAnArchiveThatFindsNothing)

@@ -1,12 +1,20 @@
 #include "core/cZipLoadTask.h"
 
 #include "Vision/IVFileInStream.h"
+#include "Vision/IVTimer.h"
+#include "Vision/VDiskFileStreamManager.h"
+#include "Vision/VSmartPtr.h"
+#include "Vision/VisFile_cl.h"
+#include "Vision/Vision.h"
 #include "core/cCustomFileSystem.h"
 #include "core/cZipTestArchives.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,12 +51,60 @@ struct cTestHost : iZipLoadHost
         const auto found = receivers.find(requester.index);
         return found != receivers.end() && requester.serial == 1 ? found->second : nullptr;
     }
-    bool IsLivePlay() override { return livePlay; }
+    bool IsLivePlay() override
+    {
+        if (onAsked)
+            onAsked();
+        return livePlay;
+    }
     bool IsOverlayHidden() override { return overlayHidden; }
 
     std::map<int, iZipLoadReceiver*> receivers;
     bool livePlay = false;
     bool overlayHidden = false;
+    std::function<void()> onAsked;   // the step's first question, before the lists are looked at
+};
+
+// The engine's clock for one test, then none again.
+struct cEngineClock
+{
+    explicit cEngineClock(double frameSeconds) : timer(frameSeconds) { Vision::SetTimer(&timer); }
+    ~cEngineClock() { Vision::SetTimer(nullptr); }
+    VScriptedTimer timer;
+};
+
+// The disk, but the worker's first open waits until the test lets it go: a worker as late as a
+// loaded machine makes it.
+class cHeldDisk : public VDiskFileStreamManager
+{
+public:
+    IVFileInStream* Open(const char* path, int flags) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(mMutex);
+            mHeld = true;
+            mChanged.notify_all();
+            mChanged.wait(lock, [this] { return mLetGo; });
+        }
+        return VDiskFileStreamManager::Open(path, flags);
+    }
+    void WaitUntilHeld()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mChanged.wait(lock, [this] { return mHeld; });
+    }
+    void LetGo()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mLetGo = true;
+        mChanged.notify_all();
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    bool mHeld = false;
+    bool mLetGo = false;
 };
 
 class cZipLoadTaskTest : public ::testing::Test
@@ -192,6 +248,27 @@ TEST_F(cZipLoadTaskTest, WaitsDuringLivePlayWhileStepsAreSlowButNotInTheMenus)
     EXPECT_EQ(mReceiver.deliveries.size(), 2u);
 }
 
+// In a scripted run the engine's clock moves by the frames' time however long the machine takes
+// over them, so a drawn frame or a busy machine holds no load back; the game's own slow steps do.
+TEST_F(cZipLoadTaskTest, PacesItselfOnTheEnginesClockNotTheMachines)
+{
+    cEngineClock clock(0.1);
+    mTask.SetClock(nullptr);
+    mHost.livePlay = true;
+    Ask(1);
+    clock.timer.Update();
+    Step(0.0);   // hands over
+    ASSERT_EQ(mTask.GetDoneCount(), 1);
+    clock.timer.Update();
+    Step(0.0);   // 0.1 s on the engine's clock, whatever the machine's says
+    EXPECT_TRUE(mReceiver.deliveries.empty());
+    EXPECT_NEAR(mTask.GetSmoothedStepSeconds(), 0.1f, 1e-6f);
+    clock.timer.SetNextFrameTime(0.05);
+    clock.timer.Update();
+    Step(0.0);
+    EXPECT_EQ(mReceiver.deliveries.size(), 1u);
+}
+
 TEST_F(cZipLoadTaskTest, RequesterThatVanishedIsToldOnlyThroughItsCallback)
 {
     static std::vector<std::string> called;
@@ -234,6 +311,39 @@ TEST_F(cZipLoadTaskTest, StepWhileTheWorkerRunsLeavesTheListsAlone)
     Step();
     Step();
     EXPECT_EQ(mReceiver.deliveries.size(), 6u);
+}
+
+// What a step hands over is delivered on the next step however late the worker is, so a run
+// replays whatever the machine's load.
+TEST(cZipLoadTaskHandOver, TheNextStepDeliversWhatTheWorkerStillOpens)
+{
+    cCustomFileSystem::Uninstall();   // the engine's file manager serves the worker
+    VSmartPtr<cHeldDisk> disk(new cHeldDisk());
+    VisFile_cl::Get().SetManager(disk.GetPtr());
+    cTestHost host;
+    cRecordingReceiver receiver;
+    int step = 0;
+    receiver.step = &step;
+    host.receivers[7] = &receiver;
+    cZipLoadTask task;
+    task.SetClock(&TestClock);
+    task.SetHost(&host);
+    task.AddRequest({7, 1}, "data\\late.txt", 1, 9, nullptr, 0, nullptr);
+
+    step = 1;
+    gNowSeconds += 0.05;
+    task.Update();
+    disk->WaitUntilHeld();
+    // The worker goes on only as the next step begins.
+    host.onAsked = [&disk] { disk->LetGo(); };
+    step = 2;
+    gNowSeconds += 0.05;
+    task.Update();
+    task.WaitUntilIdle();
+    VisFile_cl::Get().SetManager(nullptr);
+    ASSERT_EQ(receiver.deliveries.size(), 1u);
+    EXPECT_EQ(receiver.deliveries[0].step, 2);
+    EXPECT_EQ(receiver.deliveries[0].stream, nullptr);   // no such file on the disk
 }
 
 TEST_F(cZipLoadTaskTest, MainThreadOpensAndMountsWhileTheWorkerLoads)

@@ -4,6 +4,7 @@
 #include "entities/cBaseEntity.h"
 #include "player/cPlayer.h"
 
+#include "Vision/IVTimer.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
@@ -126,6 +127,25 @@ TEST_F(PendingDestructionFixture, SlowFramesHoldTheRunningGameBackUntilTheAverag
     Step(0.05);      // (0.07 + 0.05) / 2 = 0.06: runs
     EXPECT_FLOAT_EQ(PendingDestruction_GetAverageFrameSeconds(), 0.06f);
     EXPECT_EQ(cRecordingEntity::sDestroyed.size(), 1u);
+}
+
+// A scripted run's engine clock moves by the frames' time however long the machine takes over
+// them (a drawn frame, a busy machine): only the game's own slow frames hold destructions back.
+TEST_F(PendingDestructionFixture, TheEnginesClockPacesTheRunningGame)
+{
+    VScriptedTimer engineClock(0.1);
+    Vision::SetTimer(&engineClock);
+    PendingDestruction_SetClock(nullptr);
+    sRunning = true;
+    engineClock.Update();
+    PendingDestruction_Process();   // the first call only reads the clock
+    Kill(100.0f);
+    engineClock.Update();
+    PendingDestruction_Process();   // 0.1 s on the engine's clock, whatever the machine's says
+    const size_t destroyed = cRecordingEntity::sDestroyed.size();
+    Vision::SetTimer(nullptr);
+    EXPECT_EQ(destroyed, 0u);
+    EXPECT_FLOAT_EQ(PendingDestruction_GetAverageFrameSeconds(), 0.1f);
 }
 
 TEST_F(PendingDestructionFixture, AverageRisesAtOnceAndOnlyTheRunningGameIsHeldBack)

@@ -167,8 +167,8 @@ TEST_F(OutpostConvoy, APlayerTankOffTheRoadIsHeldToIt)
     PlayerPad::Bind(*player, 0);
     player->SetControlledUnit(tank);
     cTankDriver& driver = *tank->GetTankDriver();
-    // West of the road's west side (x 1600, radius 400, narrowed by 100): 400 beyond.
-    tank->Teleport(VisVector_cl(900.0f, -800.0f, 40.0f));
+    // West of the road's west side (x 1980, radius 400, narrowed by 100) by its node there: 400 beyond.
+    tank->Teleport(VisVector_cl(1280.0f, -875.0f, 40.0f));
     driver.Stop(true);
 
     VisVector_cl back;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The outpost played for a minute (3600 frames of 1/60 s), traced every second: both convoy
-# tanks drive round their road loop (x 1600 to 2800, y -1600 to 0, 480 either side) on the
+# tanks drive round their road loop (x 1980 to 2850, y -1600 to -150, 480 either side) on the
 # ground, which lies between 25 and 50 there.
 set -euo pipefail
 game="$1"
@@ -19,7 +19,7 @@ for tank in TankConvoy1 TankConvoy2; do
     fi
     printf '%s\n' "$lines" | awk -v tank="$tank" '
         { for (i = 5; i <= 7; ++i) if ($i !~ /^-?[0-9]+(\.[0-9]+)?$/) { print tank " not a number: " $0; bad = 1 } }
-        $5 < 1120 || $5 > 3280 || $6 < -2080 || $6 > 480 { print tank " off the road: " $0; bad = 1 }
+        $5 < 1500 || $5 > 3330 || $6 < -2080 || $6 > 330 { print tank " off the road: " $0; bad = 1 }
         $7 < 25 || $7 > 52 { print tank " off the ground: " $0; bad = 1 }
         NR == 1 || $5 < minx { minx = $5 } NR == 1 || $5 > maxx { maxx = $5 }
         NR == 1 || $6 < miny { miny = $6 } NR == 1 || $6 > maxy { maxy = $6 }

@@ -16,7 +16,7 @@ if [ "$(printf '%s\n' "$villagers" | grep -c . || true)" -lt 80 ]; then
     exit 1
 fi
 printf '%s\n' "$villagers" | awk '
-    { d = sqrt(($5 - 1650) ^ 2 + ($6 - 1100) ^ 2); if (d > 400) { print "a villager left the village: " $0; bad = 1 } }
+    { d = sqrt(($5 - 2100) ^ 2 + ($6 - 1050) ^ 2); if (d > 400) { print "a villager left the village: " $0; bad = 1 } }
     NR > 2 && ($5 != x[NR % 2] || $6 != y[NR % 2]) { moved++ }
     { x[NR % 2] = $5; y[NR % 2] = $6 }
     END { if (moved < 10) { print "the villagers hardly walked"; bad = 1 }

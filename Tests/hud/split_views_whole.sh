@@ -6,7 +6,7 @@
 # firing hint shows the pad's trigger, while the pilot (the keyboard player, the first), who has no
 # weapons, is told his own job with his key. In the opening cutscene (frame 1550) the skip prompt,
 # for both, names the key and the pad's button in each view. The pilot then turns right (40 s):
-# while the warehouse's marker leaves his view by its left edge (frames 2540 to 2600) it shows in
+# while the warehouse's marker leaves his view by its left edge (frames 2730 to 2800) it shows in
 # every frame, inside his view, its box cut at the edge while it straddles it.
 set -euo pipefail
 source "$(dirname "$0")/../Support/gl_probe.sh"
@@ -19,8 +19,8 @@ skip_without_gl "$game"
 { cat "$inputs/menu_coop.txt"; printf '%s\n' '40.0 key CT_KB_RIGHT down' '50.0 key CT_KB_RIGHT up'; } >coop_turn.txt
 for size in 800x600 1920x1080; do
     markers=()
-    for frame in $(seq 2540 2600); do markers+=(--draw-list "$frame:marker${frame}_$size.txt"); done
-    "$game" --input-script coop_turn.txt --window-size "$size" --frames 2601 \
+    for frame in $(seq 2730 2800); do markers+=(--draw-list "$frame:marker${frame}_$size.txt"); done
+    "$game" --input-script coop_turn.txt --window-size "$size" --frames 2801 \
         --draw-list "1550:skip_$size.txt" --draw-list "1800:play1800_$size.txt" --draw-list "1860:play1860_$size.txt" \
         --draw-list "2000:play2000_$size.txt" --snapshot "2000:play2000_$size.png" "${markers[@]}" \
         >"$size.out" 2>"$size.err" || { cat "$size.err" >&2; exit 1; }
@@ -163,7 +163,7 @@ for size in ("800x600", "1920x1080"):
     print(f"{size}: the skip prompt names the key and the pad's button in both views")
 
     cut = 0
-    for frame in range(2540, 2601):
+    for frame in range(2730, 2801):
         shown = [m for m in in_view(items(f"marker{frame}_{size}.txt"), 1)
                  if m["kind"] == "mask" and "\\gui\\marker\\" in m["texture"] and "objmarker" in m["texture"]]
         if not shown:

@@ -1,3 +1,4 @@
+#include "Vision/VPrintablePath.h"
 #include "Vision/VPrintableText.h"
 
 #include <gtest/gtest.h>
@@ -65,4 +66,33 @@ TEST(VPrintableText, CutsLongTextAtAWholeCharacterAndSaysSo)
     EXPECT_EQ(shown.find('\n'), std::string::npos);
     EXPECT_LE(shown.size(), PRINTABLE_TEXT_MAX_BYTES + 40);
     EXPECT_NE(shown.find("(cut, 40000 bytes in all)"), std::string::npos);
+}
+
+TEST(VPrintablePath, CutsALongPathInItsMiddleSoItsFileNameStays)
+{
+    // 100 bytes, shown in 60: the mark takes 29, the end 21 of the 31 left (two thirds, rounded
+    // in its favour), the start the other 10.
+    const std::string path = "/data/" + std::string(85, 'x') + "/file.csv";
+    ASSERT_EQ(path.size(), 100u);
+    EXPECT_EQ(VPrintablePath(path, 60), "/data/xxxx...(cut, 100 bytes in all)..." + std::string(12, 'x') + "/file.csv");
+    // Within the limit a path is only escaped.
+    EXPECT_EQ(VPrintablePath(std::string_view("archives/\nsystem.index"), 60), "archives/\\nsystem.index");
+    EXPECT_EQ(VPrintablePath(static_cast<const char*>(nullptr)), "");
+
+    // Two-byte letters on both sides of the cut: neither side ends in half a character, and the
+    // name stays whole.
+    std::string deep = "/";
+    for (int i = 0; i < 150; ++i)
+        deep += "д";
+    deep += "/имя.txt";
+    for (size_t limit : {61, 62, 200})
+    {
+        SCOPED_TRACE(limit);
+        const std::string shown = VPrintablePath(deep, limit);
+        EXPECT_LE(shown.size(), limit);
+        EXPECT_EQ(shown.rfind("/имя.txt"), shown.size() - std::string("/имя.txt").size());
+        EXPECT_EQ(shown.rfind("/д", 0), 0u);
+        EXPECT_NE(shown.find("(cut, " + std::to_string(deep.size()) + " bytes in all)"), std::string::npos);
+        EXPECT_EQ(VPrintableText(std::string_view(shown), 1000), shown) << "a character was cut in half";
+    }
 }

@@ -15,7 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -133,6 +138,75 @@ TEST_F(PlayerInput, DefaultKeysDriveTheirTriggersAndSharedKeysRaiseBoth)
     EXPECT_EQ(Player().GetInputValue(cPlayer::TRIGGER_FLIR), 1.0f);
     Step();
     EXPECT_EQ(Player().GetInputValue(cPlayer::TRIGGER_FLIR), 0.0f);
+}
+
+// The README's key table is where a player learns the keys: every key that drives the helicopter, its
+// weapons or its view is named there. Enter and X drive triggers nothing in a sample level's play
+// answers (a missile the player steers, the time boost), so they are left out of it.
+TEST_F(PlayerInput, TheReadmeKeyTableNamesEveryKeyThatFliesFiresOrTurnsTheView)
+{
+    std::ifstream readme(VALDRAKE_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(readme) << "README.md";
+    std::vector<std::string> keyCells;   // the keys column, one cell a row
+    for (std::string line; std::getline(readme, line);)
+    {
+        if (line.rfind("| action | keys |", 0) == 0)
+        {
+            while (std::getline(readme, line) && line.rfind('|', 0) == 0)
+            {
+                std::vector<std::string> cells;
+                std::stringstream row(line.substr(1));
+                for (std::string cell; std::getline(row, cell, '|');)
+                    cells.push_back(cell);
+                if (cells.size() > 1)
+                    keyCells.push_back(cells[1]);
+            }
+            break;
+        }
+    }
+    ASSERT_FALSE(keyCells.empty()) << "no key table in README.md";
+    const auto named = [&keyCells](const std::string& words) {
+        for (const std::string& cell : keyCells)
+            for (size_t at = cell.find(words); at != std::string::npos; at = cell.find(words, at + 1))
+            {
+                const size_t end = at + words.size();
+                if ((at == 0 || !std::isalnum(static_cast<unsigned char>(cell[at - 1]))) &&
+                    (end == cell.size() || !std::isalnum(static_cast<unsigned char>(cell[end]))))
+                    return true;
+            }
+        return false;
+    };
+    const std::map<int, std::string> names = {
+        {CT_KB_W, "W"},         {CT_KB_S, "S"},          {CT_KB_A, "A"},        {CT_KB_D, "D"},
+        {CT_KB_E, "E"},         {CT_KB_Q, "Q"},          {CT_KB_F, "F"},        {CT_KB_C, "C"},
+        {CT_KB_1, "1"},         {CT_KB_2, "2"},          {CT_KB_UP, "up"},      {CT_KB_DOWN, "down"},
+        {CT_KB_LEFT, "left"},   {CT_KB_RIGHT, "right"},  {CT_KB_SPACE, "Space"}, {CT_KB_LALT, "left Alt"},
+        {CT_KB_RSHIFT, "right Shift"}, {CT_KB_RCTRL, "right Ctrl"},
+        // A control the settings leave unbound ("NONE") is the console's key, which the console takes first.
+        {CT_KB_GRAVE, "~"},
+    };
+    const int unanswered[] = {cPlayer::TRIGGER_TIME_BOOST, cPlayer::TRIGGER_CHANGE_TARGET,
+                              cPlayer::TRIGGER_START_GAME, cPlayer::TRIGGER_SKIP_GUIDED_HIT};
+    int driving = 0;
+    for (int key = 0; key < CT_KB_LAST_ELEMENT; ++key)
+    {
+        if (!Devices().GetKeyboard().SetKeyDown(key, true))
+            continue;
+        int trigger = 0;
+        for (; trigger < cPlayer::INPUT_TRIGGERS; ++trigger)
+            if (std::find(std::begin(unanswered), std::end(unanswered), trigger) == std::end(unanswered) &&
+                Player().ReadInputValue(trigger) != 0.0f)
+                break;
+        (void)Devices().GetKeyboard().SetKeyDown(key, false);
+        if (trigger == cPlayer::INPUT_TRIGGERS)
+            continue;
+        ++driving;
+        const auto name = names.find(key);
+        ASSERT_NE(name, names.end()) << "key code " << key << " drives trigger " << trigger << " but has no name here";
+        EXPECT_TRUE(named(name->second)) << "README.md's key table does not name " << name->second << " (trigger "
+                                         << trigger << ")";
+    }
+    EXPECT_EQ(driving, static_cast<int>(names.size())) << "a named key drives nothing";
 }
 
 TEST_F(PlayerInput, MouseWheelGivesItsActionsThreeHundredTimesTheWheel)

@@ -5,6 +5,7 @@
 #include "System/cSystemFolders.h"
 #include "Vision/VAppOptions.h"
 #include "Vision/VInputDeviceManagerPC.h"
+#include "Vision/VLoadFailure.h"
 #include "Vision/VRecorder.h"
 #include "Vision/VThreadManager.h"
 #include "Vision/VVideo.h"
@@ -40,6 +41,8 @@ protected:
 
     void TearDown() override
     {
+        // The program watches its loads until it ends; a test's run ends here.
+        VLoadFailure::Reset();
         VisError_cl::Get().SetFatalHandler(nullptr, nullptr);
         VVideo::ResetToDefaultModes();
         cFakeGamePlugin::Uninstall();

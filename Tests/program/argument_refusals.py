@@ -26,6 +26,8 @@ def cases(bin_folder, source):
     sound = os.path.join(bin_folder, "valdrake-sound")
     content = [sys.executable, os.path.join(source, "Tools", "ContentCheck", "valdrake_content.py")]
     models = [sys.executable, os.path.join(source, "Tools", "ModelTool", "make_models.py")]
+    unity = [sys.executable, os.path.join(source, "cmake", "unity_groups.py")]
+    batch = [sys.executable, os.path.join(source, "cmake", "gtest_batch.py"), "batch"]
     level_data = os.path.join(source, "Data", "levels", "outpost", "data")
     scene = os.path.join(level_data, "level", "outpost", "outpost.vscene")
     texts = os.path.join(source, "Data", "loc", "texts.txt")
@@ -58,7 +60,10 @@ def cases(bin_folder, source):
               ([sound, v, "out"], None), ([sound, recipes, "out", "stamp", v], None),
               (content + [v], None), (content + ["outpost", "--data", v], "--data"),
               (content + ["outpost", "--source", v], "--source"), (content + ["outpost", "--" + v], None),
-              (models + [v, "out"], None), (models + [model_recipes, "out", "stamp", v], None)]
+              (models + [v, "out"], None), (models + [model_recipes, "out", "stamp", v], None),
+              (unity + [v, "list.txt", "groups.txt"], None), (unity + ["8", v, "groups.txt"], None),
+              (unity + ["8"], "usage"), (batch + [v, "0", "1", "/bin/true"], None),
+              (batch + ["results", "0", "1", v], None)]
     return table
 
 
@@ -78,6 +83,8 @@ def main():
             problems = []
             if run.returncode == 0:
                 problems.append("accepted")
+            if b"Traceback (most recent call last)" in run.stderr:
+                problems.append("a traceback")
             for line in lines:
                 if len(line) > LINE_LIMIT:
                     problems.append(f"a line of {len(line)} bytes")

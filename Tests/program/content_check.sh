@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The content check: on the shipped data it names nothing and passes; on a copy with one
 # name taken away it fails (exit code 1) with a line naming what
-# went: a sound key or event, a text row, a curve, a picture, a model.
+# went: a sound key or event, a text row, a curve, a picture, a model; and on a copy whose scene
+# leaves a body undrawn, puts a unit inside a building or runs a route through one, the line that
+# names it.
 set -euo pipefail
 source_dir=$(realpath "$1")
 check="$source_dir/Tools/ContentCheck/valdrake_content.py"
@@ -25,6 +27,9 @@ cases=(
     "data/settings.txt|^GUI\.BlackoutFade = |curve GUI.BlackoutFade: not eleven points"
     "data/menu/asset/pc_cursor.dds||texture data\\menu\\asset\\pc_cursor.dds: no file"
     "data/models.json|train_wagon\.Model|model data\\level\\asset\\units\\train_wagon.Model: no file and no entry of data/models.json"
+    "levels/outpost/data/level/outpost/outpost.vscene|cargo_plane\.Model|body CargoPlane (Unit_AirPlaneOnPath, entity 29): no model to draw"
+    "levels/outpost/data/level/outpost/outpost.vscene|sed:s|\"OutpostTank\", \"position\": \[1400.0, 2250.0,|\"OutpostTank\", \"position\": [1200.0, 900.0,||unit OutpostTank (Unit_LandVehicle, entity 11) at (1200, 900, 25): inside Warehouse (entity 0)"
+    "levels/outpost/data/level/outpost/outpost.vscene|sed:s|\[1980.0, -875.0,|[1600.0, -875.0,||path ConvoyRoadRoute, travelled by TankConvoy1 (entity 44): (1980, -150, 35) to (1600, -875, 35) runs inside Warehouse (entity 0)"
 )
 for entry in "${cases[@]}"; do
     file=${entry%%|*}

@@ -110,17 +110,24 @@ def record_class(level):
 
 
 # Runs, each with the data changes it plays with; every change names the words its message
-# starts with and the name as the message must show it. An entity of no known class and a record
-# the game refuses each fail the level's load, so they run alone and end the run with exit code 2.
+# starts with and the name as the message must show it. A model table entry or a font description
+# the game refuses ends the run at its start, an entity of no known class or a record the game
+# refuses fails the level's load: each runs alone and ends the run with exit code 2.
 RUNS = [
     ("names the level plays with", [
         ("scene: a decal's key", scene_decal, "Warning: Decal ", SHOWN),
         ("scene: a post-processor's variable", scene_post_processor, "Warning: Scene ", SHOWN),
-        ("model table: a model's path", model_table, "Warning: Model table ", SHOWN),
         ("settings: a control's name", settings_control, "Warning: Player controls: ", SHOWN_LINE),
-        ("font description: its face", font_face, "Warning: Font ", SHOWN),
         ("mission script: an error's text", script_error, "Warning: Script error in ", SHOWN_ERROR),
         ("mission script: its error window", script_error, "*** Script error ***", SHOWN_ERROR),
+    ]),
+    ("a model table's path", [
+        ("model table: a model's path", model_table, "Warning: Model table ", SHOWN),
+        ("model table: the run's closing line", model_table, "ValdrakeGame: Model table ", SHOWN),
+    ]),
+    ("a font description's face", [
+        ("font description: its face", font_face, "Warning: Font ", SHOWN),
+        ("font description: the run's closing line", font_face, "ValdrakeGame: Font ", SHOWN),
     ]),
     ("a scene entity's class", [
         ("scene: an entity's key and unknown class", scene_class, "Warning: Scene ",
@@ -137,8 +144,11 @@ INPUT = ("9.5 key CT_KB_ENTER down\n9.6 key CT_KB_ENTER up\n10.5 key CT_KB_UP do
          "11.5 key CT_KB_ENTER down\n11.6 key CT_KB_ENTER up\n16.0 key CT_KB_SPACE down\n16.1 key CT_KB_SPACE up\n"
          "22.0 key CT_KB_6 down\n22.2 key CT_KB_6 up\n")
 LINE_LIMIT = 1200
-LOAD_FAILS = ("a scene entity's class", "a baked record's class")
 LOAD_FAILURE = "ValdrakeGame: level outpost cannot be played: Scene 'data\\level\\outpost\\outpost.vscene': "
+# The runs that end before play, with the start of their closing line.
+LOAD_FAILS = {"a model table's path": "ValdrakeGame: Model table 'data\\models.json'",
+              "a font description's face": "ValdrakeGame: Font data/gui/fonts/Kestova_italic_thin20.fnt",
+              "a scene entity's class": LOAD_FAILURE, "a baked record's class": LOAD_FAILURE}
 
 
 def raw_controls(line):
@@ -181,8 +191,8 @@ def main():
         lines = stderr.split(b"\n")
         if code != (2 if title in LOAD_FAILS else 0):
             failures.append(f"{title}: exit code {code}")
-        if title in LOAD_FAILS and not any(line.startswith(LOAD_FAILURE.encode()) for line in lines):
-            failures.append(f"{title}: no closing line '{LOAD_FAILURE}'")
+        if title in LOAD_FAILS and not any(line.startswith(LOAD_FAILS[title].encode()) for line in lines):
+            failures.append(f"{title}: no closing line '{LOAD_FAILS[title]}'")
         for line in lines:
             if raw_controls(line):
                 failures.append(f"{title}: a raw control character in {line[:160]!r}")

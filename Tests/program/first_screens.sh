@@ -123,14 +123,17 @@ for size in ("800x600", "1920x1080"):
     x0, y0, x1, y1 = on_screen(shown, loading)
     if x1 - x0 < loading.width * 0.95:
         failures.append(f"{size} loading: the picture spans {x1 - x0} of {loading.width} columns")
-    # Above the description's band, clear of the texts.
+    # Above and below the description's band, clear of its texts: what the level shows there
+    # depends on where its units stand, so the picture is judged on both sides of the band.
     top = max(y0 + 8, min(y1, int(band["y"])))
+    bottom = min(y1, max(top, int(band["y"] + band["h"]) + 8))
+    clear = list(range(y0, top, 2)) + list(range(bottom, y1, 2))
 
     def varied(samples):
         values = [luminance(p) for p in samples]
         return max(values) - min(values) > 40
-    rows = [varied([loading.pixel(x, y) for x in range(x0, x1, 4)]) for y in range(y0, top, 4)]
-    columns = [varied([loading.pixel(x, y) for y in range(y0, top, 2)]) for x in range(x0, x1, 8)]
+    rows = [varied([loading.pixel(x, y) for x in range(x0, x1, 4)]) for y in clear[::2]]
+    columns = [varied([loading.pixel(x, y) for y in clear]) for x in range(x0, x1, 8)]
     if sum(rows) < 0.5 * len(rows) or sum(columns) < 0.5 * len(columns):
         failures.append(f"{size} loading: rows {sum(rows)}/{len(rows)} and columns {sum(columns)}/{len(columns)} vary")
     bx0, by0, bx1, by1 = band["x"], band["y"], band["x"] + band["w"], band["y"] + band["h"]

@@ -1,25 +1,34 @@
 #!/usr/bin/env bash
-# Things that are not files where the game expects files: a named pipe as the player's
-# profile, as the input script and as the font faces, a folder as the system archive's index.
-# The game never waits on them: the profile falls back to defaults and stays a pipe, the input
-# script is refused by name, the fonts draw with the built-in one, and the game runs on without
-# the archive.
+# Things that are not files where the game expects files: a named pipe as the player's profile,
+# as the input script and as the font faces, a folder as the system archive's index. The game
+# never waits on them, never replaces them, and never plays on without them: each is refused by
+# name in the run's one line on stderr, without --verbose, and the run ends with exit code 2.
 set -euo pipefail
 game="$1"
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="$runtime/data" VALDRAKE_USER_NAME=pilot VALDRAKE_USER_ID=4242
 
+# refused WHAT PATTERN ARGS...: the run ends with exit code 2, no summary and one line matching PATTERN.
+refused() {
+    local what="$1" pattern="$2"
+    shift 2
+    local status=0
+    timeout 60 "$game" "$@" >"$runtime/out" 2>"$runtime/err" || status=$?
+    [ "$status" -eq 2 ] || { echo "$what: exit code $status, not 2: $(tail -n 5 "$runtime/err")" >&2; exit 1; }
+    ! grep -q '^Fixed steps run' "$runtime/out" || { echo "$what: the game played on" >&2; exit 1; }
+    [ "$(wc -l <"$runtime/err")" -eq 1 ] && grep -q "^ValdrakeGame: .*$pattern" "$runtime/err" || {
+        echo "$what: not one line matching '$pattern': $(cat "$runtime/err")" >&2
+        exit 1
+    }
+}
+
 mkdir -p "$runtime/data/Valdrake"
 # The profile is named after the user id.
 mkfifo "$runtime/data/Valdrake/4242.profile"
-timeout 60 "$game" --headless --verbose --frames 30 >"$runtime/out" 2>"$runtime/err" || {
-    echo "the game did not run with a pipe for a profile: $(cat "$runtime/err")" >&2
-    exit 1
-}
-grep -q '^Fixed steps run: 10$' "$runtime/out" || { echo "unexpected run: $(cat "$runtime/out")" >&2; exit 1; }
-grep -q '4242.profile.*named pipe' "$runtime/err" || { echo "the pipe was not named: $(cat "$runtime/err")" >&2; exit 1; }
+refused "a pipe for a profile" '4242.profile.*a named pipe, not a regular file' --headless --frames 30
 [ -p "$runtime/data/Valdrake/4242.profile" ] || { echo "the profile pipe was replaced" >&2; exit 1; }
+rm "$runtime/data/Valdrake/4242.profile"
 
 mkfifo "$runtime/input.fifo"
 if timeout 60 "$game" --input-script "$runtime/input.fifo" >/dev/null 2>"$runtime/err"; then
@@ -37,29 +46,16 @@ cp -r "$(dirname "$game")/archives/." "$packed/archives/"
 cp -r "$(dirname "$game")/data" "$packed/" 2>/dev/null || true
 rm "$packed/archives/system.index"
 mkdir "$packed/archives/system.index"
-timeout 60 "$game" --data-root "$packed" --verbose --frames 30 >"$runtime/out" 2>"$runtime/err" || {
-    echo "the game did not run with a folder for an archive index: $(cat "$runtime/err")" >&2
-    exit 1
-}
-grep -q 'archives.system: index not read: .*a folder, not a regular file' "$runtime/err" || {
-    echo "the folder was not named: $(cat "$runtime/err")" >&2
-    exit 1
-}
+refused "a folder for an archive index" 'archives.system: index not read: .*a folder, not a regular file' \
+    --data-root "$packed" --frames 30
 
-# Named pipes as every font face the menus' fonts name: the fonts fall back to the built-in one,
-# each pipe named, and the game runs on (a plain open of a face would wait for a writer for ever).
+# Named pipes as every font face the menus' fonts name: the first the game reads is named (a plain
+# open of a face would wait for a writer for ever).
 fonts="$runtime/fonts"
 mkdir "$fonts"
 for face in $(sed -n 's/.*"face": *"\([^"]*\)".*/\1/p' "$(dirname "$game")"/data/gui/fonts/*.fnt | sort -u); do
     mkfifo "$fonts/$face"
 done
 [ -n "$(ls "$fonts")" ] || { echo "no font faces found to replace" >&2; exit 1; }
-timeout 60 "$game" --verbose --frames 30 --setting "GUI.FontFolder=$fonts" >"$runtime/out" 2>"$runtime/err" || {
-    echo "the game did not run with pipes for font faces: $(cat "$runtime/err")" >&2
-    exit 1
-}
-grep -q '^Fixed steps run: 10$' "$runtime/out" || { echo "unexpected run: $(cat "$runtime/out")" >&2; exit 1; }
-grep -q "fonts/DejaVu[^ ]*: a named pipe, not a regular file" "$runtime/err" || {
-    echo "the pipe for a font face was not named: $(cat "$runtime/err")" >&2
-    exit 1
-}
+refused "pipes for font faces" "fonts/DejaVu[^ ]*: a named pipe, not a regular file" --frames 30 \
+    --setting "GUI.FontFolder=$fonts"

@@ -4,10 +4,10 @@
 # 800x600, 1280x720 and 1920x1080. In the hover where the level puts the gunship two seconds of up
 # tilt the chase view as far as it goes; in the pictures of every quarter second from half a second
 # of up on, the tail boom, belly and fins never stand under the crosshair. Later, sunk low with the
-# patrol helicopter hovering above, a short up puts the crosshair on it: all the real shots of the
-# burst but two land, each on the patrol helicopter at least 450 above the gunship (higher than its
-# chase camera stands), within 8 pixels of the crosshair drawn at its firing and heard where it
-# lands. A third argument names a folder the pictures are kept in.
+# patrol helicopter turning slowly above and ahead, a short up puts the crosshair on it: all the
+# real shots of the burst but two land, each on the patrol helicopter at least 450 above the gunship
+# (higher than its chase camera stands), within 8 pixels of the crosshair drawn at its firing and
+# heard where it lands. A third argument names a folder the pictures are kept in.
 set -euo pipefail
 game=$(realpath "$1")
 source_dir=$(realpath "$2")

@@ -24,14 +24,14 @@ fi
 lost=$("$game" --play outpost --input-script "$inputs/outpost_lose.txt" --trace-units 5)
 grep -q '^Mission result: lost$' <<<"$lost" || { echo "the deadline did not lose: $lost" >&2; exit 1; }
 # The script holds the second squad soldier (the second "SquadSoldier" of each trace, placed
-# at -1450 1500) out of play while the first one already walks, and lets it in later.
+# at -950 1400) out of play while the first one already walks, and lets it in later.
 printf '%s\n' "$lost" | awk '
     $1 == "unit" && $3 == "SquadSoldier" {
         if ($2 != time) { time = $2; seen = 0 }
         seen++
-        if (seen == 1) first_moved = ($5 != "-1550.00")
+        if (seen == 1) first_moved = ($5 != "-1050.00")
         if (seen == 2) {
-            still = ($5 == "-1450.00" && $6 == "1500.00")
+            still = ($5 == "-950.00" && $6 == "1400.00")
             if (first_moved && still && !came) held = 1
             if (held && !still) came = 1
         }

@@ -9,8 +9,9 @@
 # height it was left at.
 # Left alone after Q (Data/input/outpost_hold_*.txt: on the open ground east of the start, with the
 # tail boom over the dump truck's side, a wing over the truck's end, a wing over the pines, on the
-# traffic loop's east road and at its north-east corner while the car comes under it), it holds the
-# height it was left at: it rises no more than 3 in any 3 s. Flown north and left alone without Q or
+# traffic loop's east road and at its north-east corner while the car comes under it, with its nose
+# or a wing in the pines), it never stands higher while Q is held than where Q was pressed, and it
+# holds the height it was left at: it rises no more than 3 in any 3 s. Flown north and left alone without Q or
 # E (outpost_hold_braked.txt), it never climbs on its own.
 set -euo pipefail
 game=$(realpath "$1")
@@ -35,6 +36,8 @@ run hold_pines 2340
 run hold_loop 2640
 run hold_corner 2880
 run hold_braked 2100
+run hold_nose 2000
+run hold_beside 2000
 
 python3 - "$source_dir/Data/levels/outpost/data/level/outpost/outpost.vscene" <<'PY'
 import json, math, sys
@@ -105,9 +108,15 @@ for name, where, down, up in (("hold_open", "on the open ground", 20.0, 30.0),
                               ("hold_south", "over the truck's end", 17.0, 27.0),
                               ("hold_pines", "over the pines", 17.0, 27.0),
                               ("hold_loop", "on the loop's east road", 22.0, 32.0),
-                              ("hold_corner", "at the loop's corner", 24.0, 42.0)):
+                              ("hold_corner", "at the loop's corner", 24.0, 42.0),
+                              ("hold_nose", "with its nose in the pines", 17.5, 25.0),
+                              ("hold_beside", "with its wing in the pines", 17.5, 27.0)):
     track = gunship(name + ".out")
+    pressed = [p for p in track if p[0] <= down]
     held = [p for p in track if down + 0.5 <= p[0] <= up]
+    top = max(held, key=lambda p: p[3], default=None)
+    if pressed and top and top[3] > pressed[-1][3] + 3.0:
+        bad.append("%s the gunship stood at %.0f at %.2f s with Q held from %.0f" % (where, top[3], top[0], pressed[-1][3]))
     for (t0, _, _, z0), (t1, _, _, z1) in zip(held, held[1:]):
         if z1 > z0 + 3.0:
             bad.append("%s the gunship rose from %.0f to %.0f between %.2f and %.2f s with Q held" %

@@ -1,23 +1,27 @@
 #!/usr/bin/env python3
 """Every file a shipped tool reads, writes or stamps, with something other than a file in its
-place: a named pipe nobody writes or reads, a folder, a link to an endless device, a file too
-large to take (sparse, a terabyte long), a link to a device, and a link to a file of somebody
-else's at the output's name or at the fixed temporary name beside it. Each tool refuses what is
-not a regular file in one line naming it and ends with an exit code other than 0, without
-waiting, aborting or reading without end; it leaves what stood there as it was; it replaces a
-link at its output's name with its own file, and the file the link led to keeps its bytes.
+place: a named pipe nobody writes or reads, a folder, a socket nobody listens on, a link to an
+endless device, a link to itself, a file too large to take (sparse, a terabyte long), a link to a
+device, and a link to a file of somebody else's at the output's name or at the fixed temporary
+name beside it. Each tool refuses what is not a regular file in one line naming it and ends with
+an exit code other than 0, without waiting, aborting or reading without end; it leaves what stood
+there as it was; it replaces a link at its output's name with its own file, and the file the link
+led to keeps its bytes.
 
   tool_files.py BIN_DIR SOURCE_DIR [TOOL...]    (only the cases of the tools named)
 """
 import json
 import os
 import resource
-import shutil
+import socket
 import stat
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Support"))
+from tool_tree import picture_tools  # noqa: E402
 
 # Every refusal comes at once; a wait this long is a hang.
 TIMEOUT_SECONDS = 20
@@ -74,10 +78,27 @@ def form_temporary_link(path, work):
     os.symlink(os.path.join(work, "precious"), path + ".tmp")
 
 
+def form_socket(path, work):
+    # Bound and closed: the socket's file stays, with nobody listening. Bound from its folder, as a
+    # socket's path must be short.
+    here = os.getcwd()
+    os.chdir(os.path.dirname(path))
+    try:
+        with socket.socket(socket.AF_UNIX) as listener:
+            listener.bind(os.path.basename(path))
+    finally:
+        os.chdir(here)
+
+
+def form_loop(path, work):
+    os.symlink(os.path.basename(path), path)
+
+
 INPUT_FORMS = [("a named pipe", form_pipe), ("a folder", form_folder), ("a link to /dev/zero", form_endless),
-               ("a sparse file of a terabyte", form_huge)]
+               ("a sparse file of a terabyte", form_huge), ("a socket", form_socket), ("a link to itself", form_loop)]
 OUTPUT_FORMS = [("a named pipe", form_pipe), ("a folder", form_folder), ("a link to /dev/null", form_device),
-                ("a link to another file", form_link), ("a link at its .tmp name", form_temporary_link)]
+                ("a link to another file", form_link), ("a link at its .tmp name", form_temporary_link),
+                ("a socket", form_socket)]
 # Forms a writer replaces rather than refuses.
 REPLACED = (form_link, form_temporary_link)
 
@@ -164,17 +185,28 @@ def models_stamp(tools, work):
              work + "/models.stamp"], work + "/models.stamp")
 
 
-def textures_out(tools, work):
+def picture_tree(tools, work):
     """The picture tools write into the tree they stand in: a copy of the tools and recipes."""
-    tree = work + "/tree"
-    for folder in ("GuiTextures", "ModelTool", "Shared"):
-        shutil.copytree(os.path.join(tools["source"], "Tools", folder), os.path.join(tree, "Tools", folder),
-                        ignore=shutil.ignore_patterns("__pycache__"))
-    os.makedirs(tree + "/Data/models")
-    shutil.copy(tools["source"] + "/Data/models/recipes.json", tree + "/Data/models/recipes.json")
+    return picture_tools(tools["source"], work + "/tree")
+
+
+def textures_out(tools, work):
+    tree = picture_tree(tools, work)
     picture = tree + "/Data/data/level/asset/objects/Textures/electric_cable.dds"
     os.makedirs(os.path.dirname(picture))
     return [sys.executable, tree + "/Tools/GuiTextures/make_world_textures.py"], picture
+
+
+def picture_recipes(tools, work):
+    tree = picture_tree(tools, work)
+    os.unlink(tree + "/Data/models/recipes.json")
+    return [sys.executable, tree + "/Tools/GuiTextures/make_gui_textures.py"], tree + "/Data/models/recipes.json"
+
+
+def loading_game(tools, work):
+    """The game that draws the loading picture; it never runs, so no picture is written."""
+    tree = picture_tree(tools, work)
+    return [sys.executable, tree + "/Tools/GuiTextures/make_loading_picture.py", work + "/game"], work + "/game"
 
 
 def batch_log(tools, work):
@@ -229,6 +261,8 @@ CASES = [
     ("make_models.py", "model", models_file, OUTPUT_FORMS),
     ("make_models.py", "stamp", models_stamp, OUTPUT_FORMS),
     ("make_world_textures.py", "picture", textures_out, OUTPUT_FORMS),
+    ("make_gui_textures.py", "model recipes", picture_recipes, INPUT_FORMS),
+    ("make_loading_picture.py", "game", loading_game, INPUT_FORMS),
     ("gtest_batch.py", "log", batch_log, OUTPUT_FORMS),
     ("gtest_batch.py", "done mark", batch_done, OUTPUT_FORMS),
     ("unity_groups.py", "source list", unity_list, INPUT_FORMS),
@@ -271,7 +305,7 @@ def kind(path):
         return "link to " + os.readlink(path)
     if stat.S_ISDIR(info.st_mode):
         return "folder holding " + ",".join(sorted(os.listdir(path)))
-    return "pipe" if stat.S_ISFIFO(info.st_mode) else "file"
+    return "pipe" if stat.S_ISFIFO(info.st_mode) else "socket" if stat.S_ISSOCK(info.st_mode) else "file"
 
 
 def leftovers(folder, planted):

@@ -117,7 +117,8 @@ TEST_F(cOutpostPicture, TerrainAndEveryEntityOfTheLevelShowFromTheDefaultCamera)
         float y = 0.0f;
         ASSERT_TRUE(cGLRenderer::Project(*VisRenderContext_cl::GetMainRenderContext(), middle, x, y));
         ASSERT_TRUE(x >= 0 && y >= 0 && x < WIDTH && y < HEIGHT) << x << ", " << y;
-        EXPECT_GT(Difference(withEntities, terrainOnly, static_cast<int>(x), static_cast<int>(y), WIDTH), 30);
+        EXPECT_GT(Difference(withEntities, terrainOnly, static_cast<int>(x), static_cast<int>(y), WIDTH), 30)
+            << x << ", " << y;
     }
     // The terrain fills the middle of the picture; the sky past its far clip the top corners.
     const size_t middle = (static_cast<size_t>(HEIGHT / 2) * WIDTH + WIDTH / 2) * 4;

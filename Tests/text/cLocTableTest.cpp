@@ -205,7 +205,7 @@ TEST(cLocTableShipped, EveryTextIdNamesItsRow)
     for (const cOwnRow& row : own)
     {
         const int id = cTextIds::Find(row.mFixedName);
-        EXPECT_EQ(id, cTextIds::FindRow(row.mName)) << row.mName;
+        EXPECT_EQ(id, cTextIds::FindIdByRowName(row.mName)) << row.mName;
         EXPECT_EQ(id, table->FindTextId(row.mName)) << row.mName;
         EXPECT_FALSE(table->HasKey(row.mFixedName)) << row.mName;
         EXPECT_EQ(row.mEnglish, Text(GetLocalizedText(id))) << row.mName;

@@ -5,9 +5,11 @@
 #include "entities/cStaticBaseEntity.h"
 #include "render/cMeshManager.h"
 
+#include "Vision/IVTimer.h"
 #include "Vision/VModelTable.h"
 #include "Vision/VResourceManager.h"
 #include "Vision/VResourceSnapshot.h"
+#include "Vision/Vision.h"
 
 #include <string>
 
@@ -336,6 +338,29 @@ TEST_F(MeshManagerFixture, SlowFramesHoldTheWorkOnlyWhileThePlayerWatches)
     mHost.mLivePlay = false;
     Step(0.5);
     EXPECT_TRUE(Cached(HUT));
+}
+
+// A scripted run's engine clock moves by the frames' time however long the machine takes over
+// them (a drawn frame, a busy machine): only the game's own slow frames hold the streaming back.
+TEST_F(MeshManagerFixture, TheEnginesClockPacesTheStreaming)
+{
+    VScriptedTimer engineClock(0.02);
+    Vision::SetTimer(&engineClock);
+    Manager().SetClock(nullptr);
+    for (int step = 0; step < 16; ++step)   // a while at a good pace
+    {
+        engineClock.Update();
+        Manager().Update();
+    }
+    MakeActive(SHED, 100.0f, "data\\a\\shed.Model\n");
+    Deliver();
+    mHost.mLivePlay = true;
+    engineClock.SetNextFrameTime(1.0 / 16.0);
+    engineClock.Update();
+    Manager().Update();   // 1/16 s on the engine's clock, whatever the machine's says
+    const int stillStreaming = Manager().GetActiveCount();
+    Vision::SetTimer(nullptr);
+    EXPECT_EQ(stillStreaming, 1);
 }
 
 TEST_F(MeshManagerFixture, AChangedFileIsForgottenSoItLoadsAgain)

@@ -2,8 +2,8 @@
 #include "cArchiveReader.h"
 #include "cArchiveWriter.h"
 
+#include "System/cOutputTree.h"
 #include "System/cReadableFile.h"
-#include "System/cReplacementFile.h"
 #include "Vision/VPrintableText.h"
 #include "Vision/VisError_cl.h"
 #include "core/cStringKey64.h"
@@ -148,6 +148,14 @@ int Extract(const char* archiveBase, const char* outFolder, const char* namesFil
     std::map<cStringKey64, std::string> names;
     if (!LoadOrComplain(reader, archiveBase) || !ReadNames(namesFile, names))
         return 1;
+    // Every entry lands in a real folder below the output folder: a link among them is refused.
+    cOutputTree out;
+    std::string openError;
+    if (!out.Open(outFolder, openError))
+    {
+        std::fprintf(stderr, "valdrake-archive: cannot write into %s\n", openError.c_str());
+        return 1;
+    }
     int failures = 0;
     std::vector<uint8_t> bytes;
     for (const cZipIndexRecord& record : reader.GetRecords())
@@ -172,11 +180,8 @@ int Extract(const char* archiveBase, const char* outFolder, const char* namesFil
             ++failures;
             continue;
         }
-        const std::filesystem::path target = std::filesystem::path(outFolder) / relative;
-        std::error_code ignored;
-        std::filesystem::create_directories(target.parent_path(), ignored);
         std::string writeError;
-        if (!cReplacementFile::WriteWhole(target.string().c_str(), bytes.data(), bytes.size(), writeError))
+        if (!out.WriteWhole(relative.generic_string(), bytes.data(), bytes.size(), writeError))
         {
             std::fprintf(stderr, "valdrake-archive: %s: entry %s not extracted: cannot write %s\n",
                 VPrintableText(archiveBase).c_str(), EntryName(record, names).c_str(), writeError.c_str());

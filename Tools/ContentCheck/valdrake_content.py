@@ -7,9 +7,11 @@ FOLDER (--data) is the game's data folder, holding data/settings.txt, loc/texts.
 sound/recipes.json and levels/LEVEL; --source is the source tree whose plug-in code is read
 for the keys and ids it names (both default to this tree). Walks the settings, the sound bank,
 the sound recipes, the text list, the menu script, the level's scene and script, and the keys,
-text ids and pictures the code names, and prints one line a name that does not resolve.
-LEVEL is one plain folder name under FOLDER/levels. Exit code 0: everything resolves; 1:
-something is missing; 2: the command line or a file the check needs is wrong (one line naming
+text ids and pictures the code names, and prints one line a name that does not resolve; then
+one line a body of the scene with no model to draw, and one a unit or a route inside a standing
+body (level_bodies.py). LEVEL is one plain folder name under FOLDER/levels, or the path of a
+level's folder (a '/' in it). Exit code 0: everything resolves; 1: something is missing or
+misplaced; 2: the command line or a file the check needs is wrong (one line naming
 the file: unreadable, not a regular file, larger than MAX_FILE_BYTES, not UTF-8, JSON that is
 broken, of another shape or nested deeper than MAX_JSON_DEPTH), or the game's settings or sound
 reader warns about it or ignores part of it (one line naming the file, and the line of a
@@ -28,6 +30,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "Shared"))
 from printable_text import MAX_LINE_BYTES, printable_text as shown  # noqa: E402
 import tool_files  # noqa: E402
 from tool_files import FileRefused  # noqa: E402
+import level_bodies  # noqa: E402
+import recipe_reader  # noqa: E402
 
 # Settings keys of a class group that hold a sound event name.
 EVENT_KEYS_OF_GROUPS = ("Fire1P", "Fire3P", "mHitSound_Ground", "mHitSound_Water", "mHitSound_Building",
@@ -589,25 +593,38 @@ def recipe_names(data):
     return {game_fold(name) for name in recipes}
 
 
-def made_model_names(data):
-    """The models data/models.json gives, by path as the game compares it; none without the file."""
+def model_table(data):
+    """The entries of data/models.json, each an object with a text path; none without the file."""
     path = os.path.join(data, "data", "models.json")
     if not os.path.lexists(path):
-        return set()
+        return []
     table = read_json(path)
     if not isinstance(table, dict):
         raise shape_error(path, "the top level", "an object")
     models = table.get("models", [])
     if not isinstance(models, list):
         raise shape_error(path, "models", "a list")
-    names = set()
     for i, entry in enumerate(models):
         if not isinstance(entry, dict):
             raise shape_error(path, "models[%d]" % i, "an object")
         if not isinstance(entry.get("path", ""), str):
             raise shape_error(path, "models[%d].path" % i, "a text")
-        names.add(game_fold(entry.get("path", "")))
-    return names
+    return models
+
+
+def model_recipes(data):
+    """The colours and the recipes of models/recipes.json, as the model tool reads them; none
+    without the file."""
+    path = os.path.join(data, "models", "recipes.json")
+    if not os.path.lexists(path):
+        return {}, {}
+    try:
+        colours, models = recipe_reader.read_book(path)
+        return colours, recipe_reader.expand(models)
+    except tool_files.FileRefused as refusal:
+        raise Failure("cannot read %s" % refusal)
+    except (recipe_reader.RecipeError, ValueError) as error:
+        raise Failure("%s: %s" % (shown(path), error))
 
 
 def game_fold(name):
@@ -627,23 +644,35 @@ def is_inside(path, folder):
 
 
 def level_folders(level, data):
-    """The level's root and its data/level/LEVEL folder, both inside DATA/levels."""
+    """The level's name, its root and its data/level/NAME folder. LEVEL is a plain folder name
+    under DATA/levels, or the path of a level's folder (a '/' in it): one holding
+    data/level/NAME/NAME.vscene, NAME being the folder's own name."""
     levels = os.path.join(data, "levels")
-    if not level or level in (".", "..") or "/" in level or "\\" in level or "\0" in level or \
-            os.path.isabs(level) or os.path.basename(level) != level:
-        raise Failure("level name '%s': not a plain folder name under %s" % (shown(level), shown(levels)))
+    plain = level and level not in (".", "..") and "/" not in level and "\\" not in level and "\0" not in level \
+        and not os.path.isabs(level) and os.path.basename(level) == level
+    if not plain:
+        root = level.rstrip("/")
+        name = os.path.basename(root)
+        folder = os.path.join(root, "data", "level", name)
+        if "/" not in level or "\0" in level or name in ("", ".", "..") or \
+                not os.path.isfile(os.path.join(folder, name + ".vscene")):
+            raise Failure("level name '%s': not a plain folder name under %s, nor the path of a level's folder "
+                          "holding data/level/NAME/NAME.vscene" % (shown(level), shown(levels)))
+        if not is_inside(folder, root):
+            raise Failure("level %s: %s leads out of %s" % (shown(level), shown(folder), shown(root)))
+        return name, root, folder
     level_root = os.path.join(levels, level)
     level_folder = os.path.join(level_root, "data", "level", level)
     if not os.path.isdir(level_folder):
         raise Failure("no level %s in %s" % (shown(level), shown(data)))
     if not is_inside(level_root, levels) or not is_inside(level_folder, level_root):
         raise Failure("level %s: %s leads out of %s" % (shown(level), shown(level_folder), shown(levels)))
-    return level_root, level_folder
+    return level, level_root, level_folder
 
 
 def check(level, data, source):
     missing = []
-    level_root, level_folder = level_folders(level, data)
+    level, level_root, level_folder = level_folders(level, data)
     roots = [level_root, data]
     settings, trees = parse_settings(data, source)
     sound = settings.keys_of("Sound")
@@ -693,8 +722,11 @@ def check(level, data, source):
     scripts = [os.path.join(data, "data", "gui", "menu", "Menu.lua")]
     scripts += [os.path.join(level_folder, name) for name in list_folder(level_folder) if name.endswith(".lua")]
     script_names = set()
+    level_script = ""
     for path in scripts:
         script = read_text(path)
+        if path != scripts[0]:
+            level_script += script
         script_names.update(name for name in re.findall(r"\b(?:game|Text)\.(\w+)", script) if name in table)
         for name in re.findall(r'"([^"]+)"', script):
             if name.lower().endswith(PICTURE_ENDINGS + MODEL_ENDINGS):
@@ -716,7 +748,8 @@ def check(level, data, source):
             missing.append("text id %s: no English and Russian line in loc/texts.txt" % shown(name))
 
     # The scene is the level: a level without one it can read is an error, not a pass.
-    scene = read_text(os.path.join(level_folder, level + ".vscene"))
+    scene_path = os.path.join(level_folder, level + ".vscene")
+    scene = read_text(scene_path)
     models = set()
     for name in re.findall(r'"([^"]+)"', scene):
         lowered = name.lower()
@@ -730,13 +763,21 @@ def check(level, data, source):
             models.add(value)
         elif lowered.endswith(PICTURE_ENDINGS):
             pictures.add(value)
-    made_models = made_model_names(data)
+    table = model_table(data)
+    made_models = {game_fold(entry.get("path", "")) for entry in table}
     for name in sorted(models):
         if game_fold(name) not in made_models and not file_exists(roots, name):
             missing.append("model %s: no file and no entry of data/models.json" % shown(name))
     for name in sorted(pictures):
         if not file_exists(roots, name):
             missing.append("texture %s: no file" % shown(name))
+    colours, recipes = model_recipes(data)
+    try:
+        level = level_bodies.Level(read_json(scene_path), level_bodies.Models(table, colours, recipes, game_fold),
+                                   level_script)
+        missing += level_bodies.faults(level, shown)
+    except level_bodies.BodyFault as fault:
+        raise Failure("%s: %s" % (shown(scene_path), fault))
     return missing
 
 

@@ -3,6 +3,7 @@
 ending) into Data/data: flat shapes that stand where the overlay, the hints and the
 loading screen show pictures, and the splash's gunship and the speakers' portraits shaded
 from models. Run from anywhere: python3 Tools/GuiTextures/make_gui_textures.py"""
+import functools
 import math
 import os
 import struct
@@ -13,11 +14,11 @@ sys.path.insert(0, os.path.join(HERE, "..", "ModelTool"))
 sys.path.insert(0, os.path.join(HERE, "..", "Shared"))
 from make_models import build_part, expand, read_book, read_model  # noqa: E402
 from printable_text import printable_text  # noqa: E402
-from recipe_reader import read_shape  # noqa: E402
+from recipe_reader import RecipeError, read_shape  # noqa: E402
 from tool_files import FileRefused, write_bytes  # noqa: E402
 
-ROOT = os.path.join(HERE, "..", "..", "Data", "data")
-RECIPES = os.path.join(HERE, "..", "..", "Data", "models", "recipes.json")
+ROOT = os.path.normpath(os.path.join(HERE, "..", "..", "Data", "data"))
+RECIPES = os.path.normpath(os.path.join(HERE, "..", "..", "Data", "models", "recipes.json"))
 
 
 def dds(width, height, pixels):
@@ -46,6 +47,13 @@ def frame(colour, border):
     return paint
 
 
+def disc(colour):
+    def paint(x, y, w, h):
+        dx, dy = x - w / 2 + 0.5, y - h / 2 + 0.5
+        return colour if dx * dx + dy * dy <= (min(w, h) / 2 - 1) ** 2 else (0, 0, 0, 0)
+    return paint
+
+
 def gradient(top, bottom):
     def paint(x, y, w, h):
         t = y / max(h - 1, 1)
@@ -57,11 +65,21 @@ def gradient(top, bottom):
 # the subtitles' portraits, drawn from shapes as the model recipes give them.
 
 
+@functools.lru_cache(maxsize=None)
 def model_parts(name):
-    """The named model's parts from the recipe book: (colour, mesh) in the model's centimetres."""
-    colours, models = read_book(RECIPES)
-    recipe = read_model(name, expand(models)[name], colours)
-    return [(colour, build_part(shape, measures)) for _, colour, shape, measures in recipe.parts]
+    """The named model's parts from the recipe book: (colour, mesh) in the model's centimetres. A
+    book that cannot give them is a FileRefused naming it."""
+    try:
+        colours, models = read_book(RECIPES)
+        models = expand(models)
+        if name not in models:
+            raise RecipeError("no model named %s" % name)
+        recipe = read_model(name, models[name], colours)
+        return [(colour, build_part(shape, measures)) for _, colour, shape, measures in recipe.parts]
+    except (RecipeError, ValueError) as error:
+        raise FileRefused(RECIPES, str(error)) from error
+    except (AttributeError, IndexError, KeyError, TypeError) as error:
+        raise FileRefused(RECIPES, "a recipe is not shaped as the 'about' lines say (%s)" % error) from error
 
 
 def shape_parts(parts):
@@ -633,6 +651,11 @@ PICTURES["menu/asset/loading_icons/text_background.dds"] = (256, 68, frame((0, 0
 
 
 
+def say(text):
+    """One line on stderr after the script's name."""
+    print("%s: %s" % (os.path.basename(sys.argv[0]), text), file=sys.stderr)
+
+
 def write_picture(name, data):
     """DATA as the picture NAME under ROOT; 0, or 1 once a file that cannot be written is named."""
     path = os.path.join(ROOT, name)
@@ -640,11 +663,10 @@ def write_picture(name, data):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         write_bytes(path, data)
     except FileRefused as refusal:
-        print("%s: cannot write %s" % (os.path.basename(sys.argv[0]), refusal), file=sys.stderr)
+        say("cannot write %s" % refusal)
         return 1
     except OSError as error:
-        print("%s: cannot write %s: %s" % (os.path.basename(sys.argv[0]), printable_text(path),
-                                            error.strerror or error), file=sys.stderr)
+        say("cannot write %s: %s" % (printable_text(path), error.strerror or error))
         return 1
     return 0
 
@@ -661,6 +683,12 @@ def write_pictures(pictures):
 
 
 def main():
+    # The book is read before a picture is painted: one that is refused leaves every picture as it was.
+    try:
+        model_parts(GUNSHIP)
+    except FileRefused as refusal:
+        say("cannot read %s" % refusal)
+        return 1
     return write_pictures(PICTURES)
 
 

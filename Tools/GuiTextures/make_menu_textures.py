@@ -6,17 +6,10 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_gui_textures import (write_pictures, frame, portrait, gradient, arrow,  # noqa: E402
+from make_gui_textures import (write_pictures, frame, disc, portrait, gradient, arrow,  # noqa: E402
                                coverage, segment_distance)
 
 CLEAR = (0, 0, 0, 0)
-
-
-def disc(colour):
-    def paint(x, y, w, h):
-        dx, dy = x - w / 2 + 0.5, y - h / 2 + 0.5
-        return colour if dx * dx + dy * dy <= (min(w, h) / 2 - 1) ** 2 else CLEAR
-    return paint
 
 
 def cursor(colour, outline):
@@ -412,8 +405,7 @@ for prefix, count, sky, ground in (("afg", 4, (90, 120, 160), (170, 140, 90)), (
         PICTURES["gui/briefing/%s%d_briefing.dds" % (prefix, number)] = (64, 36, gradient(sky + (255,), ground + (255,)))
 
 def main():
-    write_pictures(PICTURES)
-    return 0
+    return write_pictures(PICTURES)
 
 
 if __name__ == "__main__":

@@ -55,7 +55,7 @@ bool DecodeUtf8(const std::string& text, std::u16string& out)
 
 int TextIdOf(const std::string& key)
 {
-    const int named = cTextIds::FindRow(key.c_str());
+    const int named = cTextIds::FindIdByRowName(key.c_str());
     if (named > 0)
         return named;
     if (key.rfind("TEXT_", 0) == 0)

@@ -24,6 +24,7 @@ from recipe_reader import (LimitError, RecipeError, MAX_TOTAL_BYTES, MAX_FILE_BY
                            expand, read_book, read_model, shown)
 from printable_text import MAX_LINE_BYTES, printable_text  # found where recipe_reader looks
 from tool_files import FileRefused, FileTooLarge, read_bytes, write_bytes
+from tool_folders import folder_below
 
 FLOAT, UNSIGNED_BYTE, UNSIGNED_SHORT = 5126, 5121, 5123
 ARRAY_BUFFER, ELEMENT_ARRAY_BUFFER = 34962, 34963
@@ -387,8 +388,9 @@ def holds(path, data):
 
 def write_models(made, folder):
     for name, data in made.items():
-        path = os.path.join(folder, *name.split("/")) + ".glb"
-        os.makedirs(os.path.dirname(path), exist_ok=True)
+        names = name.split("/")
+        # Each folder on the way is a real one below FOLDER: a link among them is refused.
+        path = os.path.join(folder_below(folder, names[:-1]), names[-1] + ".glb")
         if not holds(path, data):
             write_bytes(path, data)
 

@@ -90,3 +90,30 @@ def printable_text(text, max_bytes=MAX_BYTES):
         result += shown
         at += used
     return result.decode("utf-8")
+
+
+def printable_path(path, max_bytes=MAX_BYTES):
+    """PATH (str or bytes) quoted as printable_text quotes a text, but one past MAX_BYTES keeps its
+    start and its end, the file's own name, and is cut in its middle with the mark of its length."""
+    data = _utf8_bytes(path)
+    shown = []
+    at = 0
+    while at < len(data):
+        one, used = _show_one(data, at)
+        shown.append(one)
+        at += used
+    if sum(len(one) for one in shown) <= max_bytes:
+        return b"".join(shown).decode("utf-8")
+    mark = b"...(cut, %d bytes in all)..." % len(data)
+    room = max(0, max_bytes - len(mark))
+    # The end gets the larger share: it holds the file's name.
+    tail_from, tail = len(shown), 0
+    while tail_from > 0 and tail + len(shown[tail_from - 1]) <= room - room // 3:
+        tail_from -= 1
+        tail += len(shown[tail_from])
+    head = bytearray()
+    for one in shown[:tail_from]:
+        if len(head) + len(one) > room - tail:
+            break
+        head += one
+    return (bytes(head) + mark + b"".join(shown[tail_from:])).decode("utf-8")

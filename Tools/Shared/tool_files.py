@@ -11,7 +11,7 @@ import os
 import stat
 import tempfile
 
-from printable_text import printable_text
+from printable_text import printable_path
 
 # The fresh file's name keeps this much of the target's, so that it fits in a folder entry.
 MAX_KEPT_NAME_CHARS = 200
@@ -21,7 +21,7 @@ class FileRefused(Exception):
     """A file that could not be read or written: str() is "<the file, quoted>: <why>"."""
 
     def __init__(self, path, reason):
-        super().__init__("%s: %s" % (printable_text(os.fsdecode(path)), reason))
+        super().__init__("%s: %s" % (printable_path(os.fsdecode(path)), reason))
         self.path = path
         self.reason = reason
 

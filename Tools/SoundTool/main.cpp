@@ -1,6 +1,7 @@
 // Makes the game's sound files from the JSON recipes: valdrake-sound RECIPES OUTDIR [STAMP].
 // Each entry of the recipe file names a file below OUTDIR and the recipe that makes it.
 #include "Sound/cSoundRecipe.h"
+#include "System/cOutputTree.h"
 #include "System/cReadableFile.h"
 #include "System/cReplacementFile.h"
 #include "Vision/VJsonFile.h"
@@ -9,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,6 +46,13 @@ int main(int argc, char** argv)
                      error.empty() ? "not an object of recipes" : error.c_str());
         return 1;
     }
+    // Every sound lands in a real folder below the output folder: a link among them is refused.
+    cOutputTree out;
+    if (!out.Open(argv[2], error))
+    {
+        std::fprintf(stderr, "cannot write into %s\n", error.c_str());
+        return 1;
+    }
     int made = 0;
     for (auto it = recipes.begin(); it != recipes.end(); ++it)
     {
@@ -56,10 +63,7 @@ int main(int argc, char** argv)
                          VPrintableText(name).c_str());
             return 1;
         }
-        const std::filesystem::path path = std::filesystem::path(argv[2]) / name;
-        std::error_code ignored;
-        std::filesystem::create_directories(path.parent_path(), ignored);
-        if (!cSoundRecipe::Write(it.value().dump(), path.string(), error))
+        if (!cSoundRecipe::Write(it.value().dump(), out, name, error))
         {
             std::fprintf(stderr, "%s: %s\n", VPrintableText(name).c_str(), error.c_str());
             return 1;

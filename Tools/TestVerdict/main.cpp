@@ -37,6 +37,14 @@ bool ModifiedAt(const std::string& path, struct timespec& when)
     return true;
 }
 
+// Whether anything stands at `path`, a link that leads nowhere too: a log there that cannot be
+// read is named, not passed over.
+bool Present(const std::string& path)
+{
+    struct stat info = {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
 bool NotOlder(const struct timespec& a, const struct timespec& b)
 {
     return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
@@ -63,8 +71,7 @@ std::vector<std::string> FinishedLogs(const std::string& results, const std::str
         const std::string done = results + "/" + name;
         const std::string log = done.substr(0, done.size() - 5) + ".log";
         struct timespec finished = {};
-        struct timespec unused = {};
-        if (ModifiedAt(done, finished) && NotOlder(finished, built) && ModifiedAt(log, unused))
+        if (ModifiedAt(done, finished) && NotOlder(finished, built) && Present(log))
             logs.push_back(log);
     }
     closedir(folder);

@@ -2,8 +2,8 @@
 
 class vPhysXActor;
 
-// Asked about each actor an overlap query's bounds reach, before the exact shape test: a query
-// that wants only a few of them spares the physics library's costly narrow phase on the rest.
+// Asked about each actor an overlap or sweep query's bounds reach, before the exact shape test: a
+// query that wants only a few of them spares the physics library's costly narrow phase on the rest.
 class vPhysXOverlapFilter
 {
 public:

@@ -29,6 +29,8 @@ constexpr float TOUCH_DISTANCE = 0.001f;
 // sleeps. Bullet's own two seconds almost never pass in a heap of hundreds of boxes, where one
 // box tips over somewhere every second or two and keeps the whole heap awake and solved.
 constexpr float SLEEP_AFTER_QUIET_SECONDS = 0.4f;
+// A tenth of a millimetre: less than this in its last step and a body's pose is taken as still.
+constexpr float MAX_SLEEPING_STEP_METRES = 1e-4f;
 // Bullet fills its contact and pair-algorithm pools at start-up, every page touched: its 4,096
 // of each held 4.4 MB resident for the few dozen contacts a level has at once. Past the pool
 // Bullet takes from the heap, so a crowded battle still gets every contact.
@@ -55,7 +57,30 @@ using vPhysXUnits::ToUnits;
 // The game's gravity, 981 units (centimetres) per second squared, downwards.
 const VisVector_cl DEFAULT_GRAVITY(0.0f, 0.0f, -981.0f);
 
-// Decides from the group table and the actor flags whether two actors may touch at all.
+// Whether two actors may touch at all, by the group table and the actor flags.
+bool MayTouch(const vPhysXActor& a, const vPhysXActor& b, const uint32_t* ignoredRows)
+{
+    if ((a.GetActorFlags() | b.GetActorFlags()) & V_PHYSX_AF_DISABLE_COLLISION)
+        return false;
+    if (!a.IsDynamic() && !b.IsDynamic())
+        return false;
+    if ((a.GetCollisionBitmask() & (1u << b.GetCollisionGroup())) == 0 ||
+        (b.GetCollisionBitmask() & (1u << a.GetCollisionGroup())) == 0)
+        return false;
+    return (ignoredRows[a.GetCollisionGroup()] & (1u << b.GetCollisionGroup())) == 0;
+}
+
+int HitTypeOf(const vPhysXActor* actor)
+{
+    if (!actor)
+        return VIS_PHYSX_HIT_STATIC_GEOMETRY;
+    if (actor->GetCollisionGroup() == VIS_PHYSX_INACTIVE_GROUP)
+        return VIS_PHYSX_HIT_INACTIVE;
+    if (actor->IsDynamic())
+        return VIS_PHYSX_HIT_DYNAMIC;
+    return actor->GetOwner() ? VIS_PHYSX_HIT_STATIC_OBJECT : VIS_PHYSX_HIT_STATIC_GEOMETRY;
+}
+
 class cGroupPairFilter : public btOverlapFilterCallback
 {
 public:
@@ -65,16 +90,7 @@ public:
     {
         const vPhysXActor* a = ActorOf(static_cast<const btCollisionObject*>(proxy0->m_clientObject));
         const vPhysXActor* b = ActorOf(static_cast<const btCollisionObject*>(proxy1->m_clientObject));
-        if (!a || !b)
-            return false;
-        if ((a->GetActorFlags() | b->GetActorFlags()) & V_PHYSX_AF_DISABLE_COLLISION)
-            return false;
-        if (!a->IsDynamic() && !b->IsDynamic())
-            return false;
-        if ((a->GetCollisionBitmask() & (1u << b->GetCollisionGroup())) == 0 ||
-            (b->GetCollisionBitmask() & (1u << a->GetCollisionGroup())) == 0)
-            return false;
-        return (mIgnoredRows[a->GetCollisionGroup()] & (1u << b->GetCollisionGroup())) == 0;
+        return a && b && MayTouch(*a, *b, mIgnoredRows);
     }
 
 private:
@@ -112,14 +128,7 @@ public:
         hit.vImpactNormal = FromBulletDirection(normal);
         hit.pActor = actor;
         hit.pHitObject = actor ? actor->GetOwner() : nullptr;
-        if (!actor)
-            hit.eHitType = VIS_PHYSX_HIT_STATIC_GEOMETRY;
-        else if (actor->GetCollisionGroup() == VIS_PHYSX_INACTIVE_GROUP)
-            hit.eHitType = VIS_PHYSX_HIT_INACTIVE;
-        else if (actor->IsDynamic())
-            hit.eHitType = VIS_PHYSX_HIT_DYNAMIC;
-        else
-            hit.eHitType = actor->GetOwner() ? VIS_PHYSX_HIT_STATIC_OBJECT : VIS_PHYSX_HIT_STATIC_GEOMETRY;
+        hit.eHitType = HitTypeOf(actor);
         m_collisionObject = result.m_collisionObject;
         return m_closestHitFraction;   // stays 1: every hit along the ray is wanted
     }
@@ -132,6 +141,30 @@ private:
     VisPhysicsHit_cl* mHits;
     btVector3 mFrom;
     btVector3 mTo;
+};
+
+// Keeps the nearest body a moving actor's shapes meet: only bodies the actor may touch, never
+// the actor itself, and only those the filter, if any, wants.
+class cSweepCollector : public btCollisionWorld::ClosestConvexResultCallback
+{
+public:
+    cSweepCollector(const vPhysXActor& mover, const uint32_t* ignoredRows, const vPhysXOverlapFilter* filter)
+        : ClosestConvexResultCallback(btVector3(0.0f, 0.0f, 0.0f), btVector3(0.0f, 0.0f, 0.0f)),
+          mMover(mover), mIgnoredRows(ignoredRows), mFilter(filter)
+    {
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        const vPhysXActor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return actor && actor != &mMover && MayTouch(mMover, *actor, mIgnoredRows) &&
+               (!mFilter || mFilter->IsWanted(*actor));
+    }
+
+private:
+    const vPhysXActor& mMover;
+    const uint32_t* mIgnoredRows;
+    const vPhysXOverlapFilter* mFilter;
 };
 
 // Collects the distinct shapes a query object touches; Finish writes them to the buffer in the
@@ -304,6 +337,7 @@ struct vPhysXScene::cWorld
     // pair missing from the last step's list begins its touch.
     std::vector<cTouchingPair> mTouching;
     std::vector<cTouchingPair> mTouchingNow;
+    std::vector<btTransform> mPosesBefore;   // each actor's pose as the step began, reused
     VisPhysicsHit_cl mRayHits[MAX_RAY_HITS];
     int mLastJoined = 0;   // the actors' arrival numbers, kept on their bodies for the overlap order
     std::vector<std::pair<btScalar, int>> mDebugOrder;   // the bodies by distance from the viewer
@@ -469,6 +503,15 @@ void vPhysXScene::Simulate(float seconds)
     seconds = std::min(seconds, MAX_STEP_SECONDS);
     const int substeps = std::max(1, int(std::ceil(seconds / MAX_SUBSTEP_SECONDS - 1e-4f)));
     const float substepSeconds = seconds / float(substeps);
+    // Bullet pushes a body out of the ground by moving it without giving it speed, so a body
+    // still being pushed counts as quiet and may fall asleep the very step it moved: whoever
+    // copies only awake bodies would keep the pose of the step before. Such a body stays
+    // awake one step more and sleeps once it lies still.
+    std::vector<btTransform>& before = mWorld->mPosesBefore;
+    before.resize(mActors.size());
+    for (size_t a = 0; a < mActors.size(); ++a)
+        if (mActors[a]->IsDynamic())
+            before[a] = vPhysXActor_GetRigidBody(*mActors[a])->getWorldTransform();
     for (int i = 0; i < substeps; ++i)
     {
         const float fraction = float(i + 1) / float(substeps);
@@ -482,6 +525,15 @@ void vPhysXScene::Simulate(float seconds)
     }
     for (const std::unique_ptr<vPhysXActor>& actor : mActors)
         actor->FinishKinematicMove();
+    for (size_t a = 0; a < mActors.size() && a < before.size(); ++a)
+    {
+        vPhysXActor& actor = *mActors[a];
+        if (!actor.IsDynamic() || actor.mWasSleeping || !actor.IsSleeping())
+            continue;
+        btRigidBody* rigid = vPhysXActor_GetRigidBody(actor);
+        if ((rigid->getWorldTransform().getOrigin() - before[a].getOrigin()).length() > MAX_SLEEPING_STEP_METRES)
+            rigid->forceActivationState(ACTIVE_TAG);
+    }
     CollectContacts();
 }
 
@@ -634,6 +686,51 @@ bool vPhysXScene::RaycastNearest(const VisVector_cl& start, const VisVector_cl& 
     hit.vImpactNormal = FromBulletDirection(nearest.m_hitNormalWorld);
     hit.pActor = ActorOf(nearest.m_collisionObject);
     hit.pHitObject = hit.pActor ? hit.pActor->GetOwner() : nullptr;
+    return true;
+}
+
+bool vPhysXScene::SweepActor(const vPhysXActor& actor, const VisVector_cl& start, const VisVector_cl& motion,
+                             const vPhysXOverlapFilter* filter, VisPhysicsHit_cl& hit) const
+{
+    if (actor.mScene != this || !IsFiniteVector(start) || !IsFiniteVector(motion))
+        return false;
+    const btVector3 shift = ToMetres(start);
+    const btVector3 move = ToMetres(motion);
+    if (move.length2() <= 0.0f)
+        return false;
+    const btRigidBody& body = *vPhysXActor_GetRigidBody(actor);
+    const btCollisionShape* root = body.getCollisionShape();
+    const btTransform& place = body.getWorldTransform();
+    cSweepCollector collector(actor, mIgnoredPairs, filter);
+    // Each shape on its own: the physics library sweeps convex shapes only, and a compound's
+    // children are what the body's contacts are made of.
+    const auto sweep = [&](const btCollisionShape* shape, const btTransform& local) {
+        if (!shape->isConvex())
+            return;
+        btTransform from = place * local;
+        from.setOrigin(from.getOrigin() + shift);
+        btTransform to = from;
+        to.setOrigin(from.getOrigin() + move);
+        mWorld->mWorld.convexSweepTest(static_cast<const btConvexShape*>(shape), from, to, collector);
+    };
+    if (root->isCompound())
+    {
+        const auto* compound = static_cast<const btCompoundShape*>(root);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            sweep(compound->getChildShape(i), compound->getChildTransform(i));
+    }
+    else
+        sweep(root, btTransform::getIdentity());
+    if (!collector.hasHit())
+        return false;
+    vPhysXActor* met = ActorOf(collector.m_hitCollisionObject);
+    hit = VisPhysicsHit_cl();
+    hit.fHitFraction = collector.m_closestHitFraction;
+    hit.vImpactPoint = ToUnits(collector.m_hitPointWorld);
+    hit.vImpactNormal = FromBulletDirection(collector.m_hitNormalWorld);
+    hit.pActor = met;
+    hit.pHitObject = met ? met->GetOwner() : nullptr;
+    hit.eHitType = HitTypeOf(met);
     return true;
 }
 

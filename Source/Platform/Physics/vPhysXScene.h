@@ -82,6 +82,16 @@ public:
     // the game's queries are measured against. False when nothing lies on the ray.
     [[nodiscard]] bool RaycastNearest(const VisVector_cl& start, const VisVector_cl& end, VisPhysicsHit_cl& hit);
 
+    // The nearest body the actor's shapes meet when they set out from where the actor stands moved
+    // by `start` and travel on by `motion` (as a kinematic character sweeps its shapes): only a
+    // body the actor may touch (the group table and the actor flags), never the actor itself,
+    // and only one the filter, if any, wants. The hit's fraction is of the motion. A shape that
+    // already overlaps a body meets it at 0 only where the motion presses deeper into it; one
+    // that slides along it or leaves it meets nothing. False when nothing is met, for an actor
+    // of another scene, a motion of no length and numbers that are none.
+    [[nodiscard]] bool SweepActor(const vPhysXActor& actor, const VisVector_cl& start, const VisVector_cl& motion,
+                                  const vPhysXOverlapFilter* filter, VisPhysicsHit_cl& hit) const;
+
     // Every shape, of every kind, touching or inside the box (axes: the columns of the
     // rotation, of length 1) whose actor's group is set in the mask and which the filter, if
     // any, wants; each shape once, at most MAX_OVERLAP_SHAPES of them, the rest dropped.

@@ -16,6 +16,7 @@
 
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVTimer.h"
+#include "Vision/VLoadFailure.h"
 #include "Vision/VModelTable.h"
 #include "Vision/VPostProcessFrame.h"
 #include "Vision/VTerrainSectorManager.h"
@@ -296,6 +297,12 @@ std::vector<cPlacedBox>& ReusedBoxes()
     return boxes;
 }
 
+std::vector<cVec3>& ReusedFramedPoints()
+{
+    static std::vector<cVec3> points;   // the renderer runs on one thread
+    return points;
+}
+
 // Beyond this many entities nobody looks for what hides what.
 constexpr int MAX_ENTITIES_JUDGED = 256;
 
@@ -368,11 +375,16 @@ void CollectBoxes(uint32_t contextBit, std::vector<cPlacedBox>& boxes, const cVe
 cCamera OverviewCamera(const VisRenderContext_cl& context)
 {
     cBounds bounds;
+    std::vector<cVec3>& framed = ReusedFramedPoints();
+    framed.clear();
     const VisGame_cl& game = Vision::Game();
     for (int i = 0; i < game.GetEntityCount(); ++i)
         if (const VisBaseEntity_cl* entity = game.GetEntity(i);
             entity && !entity->IsRemoved() && entity->GetModelFileName()[0] != '\0')
+        {
             bounds.Add(FromEngine(entity->GetPosition()));
+            framed.push_back(FromEngine(entity->GetPosition()));
+        }
     std::vector<cPlacedBox>& boxes = ReusedBoxes();
     CollectBoxes(context.GetRenderFilterMask(), boxes);
     const VTerrainSectorManager* terrain = VisScene_cl::Get().GetTerrain();
@@ -414,16 +426,29 @@ cCamera OverviewCamera(const VisRenderContext_cl& context)
         }
     }
     cCamera camera;
-    camera.mPosition = eye;
-    camera.mForward = Normalised(centre - camera.mPosition);
+    camera.mForward = Normalised(centre - eye);
     camera.mLeft = Normalised(Cross({0.0f, 0.0f, 1.0f}, camera.mForward));
     camera.mUp = Cross(camera.mForward, camera.mLeft);
     const float aspect = static_cast<float>(context.GetViewportWidth()) / static_cast<float>(context.GetViewportHeight());
     camera.mTanHalfY = std::tan(0.5f * 50.0f * DEG_TO_RAD);
     camera.mTanHalfX = camera.mTanHalfY * aspect;
+    // The extent spans the ground only: something flying high over the level lifts the bounds'
+    // middle, and the ground nearest the camera would fall out below the picture. Stepping back
+    // along the same line until every entity framed (with the same tenth to spare) is in view
+    // keeps them all.
+    const float chosen = std::sqrt(Dot(eye - centre, eye - centre));
+    float distance = chosen;
+    for (const cVec3& at : framed)
+    {
+        const cVec3 offset = (at - centre) * 1.1f;
+        const float along = Dot(offset, camera.mForward);
+        distance = std::max({distance, std::abs(Dot(offset, camera.mLeft)) / camera.mTanHalfX - along,
+                             std::abs(Dot(offset, camera.mUp)) / camera.mTanHalfY - along});
+    }
+    camera.mPosition = centre - camera.mForward * distance;
     camera.mNear = extent / 500.0f;
     // The level and the ground about it, not a terrain reaching to the horizon.
-    camera.mFar = extent * 2.0f;
+    camera.mFar = extent * 2.0f + (distance - chosen);
     return camera;
 }
 
@@ -1421,9 +1446,10 @@ GLuint cGLRenderer::cState::FindTexture(const char* fileName)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
+    else if (reason[0] != '\0')
+        VLoadFailure::FileRefused("The picture %s cannot be drawn: %s", VPrintableText(fileName).c_str(), reason);
     else
-        VisError_cl::Get().Warning("The picture %s cannot be drawn: %s", VPrintableText(fileName).c_str(),
-                                   reason[0] ? reason : "not found");
+        VisError_cl::Get().Warning("The picture %s cannot be drawn: not found", VPrintableText(fileName).c_str());
     mTextures.emplace_back(fileName, texture);
     return texture;
 }

@@ -4,6 +4,7 @@
 #include "Sound/cSoundWave.h"
 #include "System/cOutputFile.h"
 #include "Vision/VJsonFile.h"
+#include "Vision/VLoadFailure.h"
 #include "Vision/VRefusalLog.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VPrintableText.h"
@@ -284,17 +285,23 @@ int cSoundSystemImpl::LoadProject(const char* fileName)
     std::vector<char> bytes;
     const std::string path = MediaFile(fileName);
     const int read = ReadSoundFile(files, path.c_str(), bytes, cSoundSystem::MAX_PROJECT_BYTES);
-    if (read != SOUND_OK)
+    // Without a project the game runs silent; a project there that does not load is refused.
+    if (read == SOUND_ERR_FILE_NOTFOUND)
     {
         VisError_cl::Get().Warning("Sound project %s: %s", VPrintableText(path.c_str()).c_str(), SoundResultText(read));
+        return read;
+    }
+    if (read != SOUND_OK)
+    {
+        VLoadFailure::FileRefused("Sound project %s: %s", VPrintableText(path.c_str()).c_str(), SoundResultText(read));
         return read;
     }
     nlohmann::json root;
     std::string error;
     if (!VJsonFile::Parse(bytes.data(), bytes.size(), root, error) || !root.is_object())
     {
-        VisError_cl::Get().Warning("Sound project %s: %s", VPrintableText(path.c_str()).c_str(),
-                                   error.empty() ? "not an object" : error.c_str());
+        VLoadFailure::FileRefused("Sound project %s: %s", VPrintableText(path.c_str()).c_str(),
+                                  error.empty() ? "not an object" : error.c_str());
         return SOUND_ERR_FORMAT;
     }
     const auto list = [&](const char* key, size_t limit, const nlohmann::json*& out) {
@@ -482,10 +489,14 @@ bool cSoundSystemImpl::LoadWave(int index)
         if (result == SOUND_OK && mixer)
             entry.buffer = mixer->CreateBuffer(entry.wave);
         entry.failed = result != SOUND_OK || (mixer && !entry.buffer && entry.wave.frames > 0);
-        // Every level load makes the wave list afresh: a wave refused once is said once a run.
-        if (entry.failed)
+        // Every level load makes the wave list afresh: a wave refused once is said once a run. A
+        // wave that is not there stays silent; one there that does not decode is refused.
+        if (entry.failed && result == SOUND_ERR_FILE_NOTFOUND)
             VRefusalLog::Warning("Sound wave %s: %s, it stays silent", VPrintableText(path).c_str(),
-                                 SoundResultText(result ? result : SOUND_ERR_FORMAT));
+                                 SoundResultText(result));
+        else if (entry.failed)
+            VLoadFailure::FileRefusedOnce("Sound wave %s refused: %s", VPrintableText(path).c_str(),
+                                          SoundResultText(result ? result : SOUND_ERR_FORMAT));
     }
     return !entry.failed;
 }

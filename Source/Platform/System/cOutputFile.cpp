@@ -1,7 +1,7 @@
 #include "System/cOutputFile.h"
 
 #include "System/cReadableFile.h"
-#include "Vision/VPrintableText.h"
+#include "Vision/VPrintablePath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -115,7 +115,7 @@ void cOutputFile::ReportLost(const char* what, const char* path, const char* rea
 {
     ++gLostCount;
     std::fprintf(stderr, "ValdrakeGame: %s %s could not be written: %s\n", what ? what : "the output",
-                 path && path[0] ? VPrintableText(path).c_str() : "(no file name)", reason ? reason : "");
+                 path && path[0] ? VPrintablePath(path).c_str() : "(no file name)", reason ? reason : "");
 }
 
 int cOutputFile::GetLostCount() { return gLostCount.load(); }

@@ -1,5 +1,5 @@
 #include "System/cReadableFile.h"
-#include "Vision/VPrintableText.h"
+#include "Vision/VPrintablePath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -85,29 +85,29 @@ bool cReadableFile::Open(const char* path)
         if (error == ENOENT && lstat(mPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
         {
             mMissing = true;
-            mError = VPrintableText(mPath) + ": a link to a file that does not exist";
+            mError = VPrintablePath(mPath) + ": a link to a file that does not exist";
         }
         else if (error == ENXIO)
         {
-            mError = VPrintableText(mPath) + ": a socket or device, not a file";   // what open says of a socket
+            mError = VPrintablePath(mPath) + ": a socket or device, not a file";   // what open says of a socket
         }
         else
         {
             mMissing = error == ENOENT || error == ENOTDIR;
-            mError = VPrintableText(mPath) + ": " + std::strerror(error);
+            mError = VPrintablePath(mPath) + ": " + std::strerror(error);
         }
         return false;
     }
     struct stat info;
     if (fstat(fd, &info) != 0)
     {
-        mError = VPrintableText(mPath) + ": " + std::strerror(errno);
+        mError = VPrintablePath(mPath) + ": " + std::strerror(errno);
         ::close(fd);
         return false;
     }
     if (!S_ISREG(info.st_mode))
     {
-        mError = VPrintableText(mPath) + ": " + DescribeKind(info.st_mode);
+        mError = VPrintablePath(mPath) + ": " + DescribeKind(info.st_mode);
         ::close(fd);
         return false;
     }
@@ -134,7 +134,7 @@ bool cReadableFile::ReadAt(uint64_t offset, void* destination, uint64_t length, 
             continue;
         if (got < 0)
         {
-            mError = VPrintableText(mPath) + ": " + std::strerror(errno);
+            mError = VPrintablePath(mPath) + ": " + std::strerror(errno);
             return false;
         }
         if (got == 0)
@@ -152,7 +152,7 @@ bool cReadableFile::ReadAllInto(std::vector<tByte>& bytes, uint64_t maxBytes)
         return false;
     if (mSize > maxBytes)
     {
-        mError = VPrintableText(mPath) + ": " + std::to_string(mSize) + " bytes, more than the " +
+        mError = VPrintablePath(mPath) + ": " + std::to_string(mSize) + " bytes, more than the " +
                  std::to_string(maxBytes) + " such a file may hold";
         return false;
     }
@@ -174,7 +174,7 @@ bool cReadableFile::ReadAllInto(std::vector<tByte>& bytes, uint64_t maxBytes)
         if (got < step)
             return true;
     }
-    mError = VPrintableText(mPath) + ": grew past " + std::to_string(maxBytes) + " bytes while being read";
+    mError = VPrintablePath(mPath) + ": grew past " + std::to_string(maxBytes) + " bytes while being read";
     bytes.clear();
     return false;
 }

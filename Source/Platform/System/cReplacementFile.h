@@ -20,6 +20,10 @@ public:
 
     // False with GetError() naming the target and the reason.
     [[nodiscard]] bool Open(const char* targetPath);
+    // The same for the file `name` of the open folder `folder` (a descriptor the caller keeps open
+    // until Commit or Abandon), which no folder renamed or linked since can move; `shownPath` is
+    // how messages name the target.
+    [[nodiscard]] bool OpenAt(int folder, const char* name, const char* shownPath);
     // Every byte, or false with GetError() (and `countWritten`, when given, says how many went).
     // After a failure nothing more is written and Commit fails.
     [[nodiscard]] bool Write(const void* bytes, size_t count, size_t* countWritten = nullptr);
@@ -41,7 +45,9 @@ private:
 
     int mFd = -1;
     bool mFailed = false;
-    std::string mTargetPath;
-    std::string mTempPath;
+    int mFolder = -1;             // AT_FDCWD for a path of its own
+    std::string mTargetName;      // in mFolder
+    std::string mTempName;        // in mFolder; empty once renamed or removed
+    std::string mTargetPath;      // as messages name it
     std::string mError;
 };

@@ -16,7 +16,7 @@
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVFileOutStream.h"
 #include "Vision/VHeldFile.h"
-#include "Vision/VRefusalLog.h"
+#include "Vision/VLoadFailure.h"
 #include "Vision/VisError_cl.h"
 #include "System/cOutputFile.h"
 #include "System/cReadableFile.h"
@@ -295,10 +295,11 @@ IVFileInStream* OpenForReading(const char* name, const std::string& diskPath)
     cReadableFile file;
     if (!file.Open(diskPath.c_str()))
     {
-        // A missing file is an ordinary answer; anything else in its place is worth a line, once:
-        // loaders ask again for what they were refused.
+        // A missing file is an ordinary answer; anything else in its place is no file the game can
+        // use, said once: loaders ask again for what they were refused.
         if (!file.IsMissing())
-            VRefusalLog::Warning("File '%s' not read: %s", VPrintableText(name).c_str(), file.GetError().c_str());
+            VLoadFailure::FileRefusedOnce("File '%s' not read: %s", VPrintableText(name).c_str(),
+                                          file.GetError().c_str());
         return nullptr;
     }
     const uint64_t size = file.GetSize() > uint64_t(INT64_MAX) ? uint64_t(INT64_MAX) : file.GetSize();
@@ -415,7 +416,8 @@ bool VDiskFileStreamManager::Exists(const char* path)
     // together say it once: a folder where a picture belongs is no missing picture.
     cReadableFile probe;
     if (!probe.Open(diskPath.c_str()) && !probe.IsMissing())
-        VRefusalLog::Warning("File '%s' not read: %s", VPrintableText(path).c_str(), probe.GetError().c_str());
+        VLoadFailure::FileRefusedOnce("File '%s' not read: %s", VPrintableText(path).c_str(),
+                                      probe.GetError().c_str());
     return false;
 }
 

@@ -1,7 +1,7 @@
 #include "Vision/VHeldFile.h"
 
+#include "Vision/VLoadFailure.h"
 #include "Vision/VPrintableText.h"
-#include "Vision/VRefusalLog.h"
 
 #include <utility>
 
@@ -21,10 +21,12 @@ uint64_t VHeldFile::ReadAt(uint64_t offset, void* destination, uint64_t count)
     {
         mToldChanged = true;
         if (readable)
-            VRefusalLog::Warning("File '%s' not read: %s: it changed on disk while being read",
-                                 VPrintableText(mName.AsChar()).c_str(), VPrintableText(mFile.GetPath()).c_str());
+            VLoadFailure::FileRefusedOnce("File '%s' not read: %s: it changed on disk while being read",
+                                          VPrintableText(mName.AsChar()).c_str(),
+                                          VPrintableText(mFile.GetPath()).c_str());
         else
-            VRefusalLog::Warning("File '%s' not read: %s", VPrintableText(mName.AsChar()).c_str(), mFile.GetError().c_str());
+            VLoadFailure::FileRefusedOnce("File '%s' not read: %s", VPrintableText(mName.AsChar()).c_str(),
+                                          mFile.GetError().c_str());
     }
     return got;
 }

@@ -4,6 +4,7 @@
 
 #include "Vision/IVFileInStream.h"
 #include "Vision/VDynamicMesh.h"
+#include "Vision/VLoadFailure.h"
 #include "Vision/VModelShapeReader.h"
 #include "Vision/VResourceManager.h"
 #include "Vision/VPrintableText.h"
@@ -397,8 +398,7 @@ void VModelTable::LoadModelFile(VModelInfo& model)
     if (!file)
     {
         model.mFileRefused = true;
-        AddMessage("Model file '%s' refused: it %s; the model is drawn as its box",
-                   VPrintableText(path.AsChar()).c_str(), reason.c_str());
+        AddMessage("Model file '%s' refused: it %s", VPrintableText(path.AsChar()).c_str(), reason.c_str());
         return;
     }
     float low[3];
@@ -499,7 +499,7 @@ void VModelTable::AddMessage(const char* format, ...)
     vsnprintf(line, sizeof(line), format, args);
     va_end(args);
     mMessages.emplace_back(line);
-    VisError_cl::Get().Warning("%s", line);
+    VLoadFailure::FileRefused("%s", line);
 }
 
 bool VModelTable::Load(const char* fileName)
@@ -529,7 +529,14 @@ bool VModelTable::Load(const char* fileName)
     std::vector<char> text;
     if (!ReadWholeFile(fileName, text))
     {
-        AddMessage("Model table '%s' could not be read", shownFile.c_str());
+        // Game data without a table is fine, said only; a table there that cannot be read is refused.
+        if (VisFile_cl::Get().Exists(fileName))
+        {
+            AddMessage("Model table '%s' could not be read", shownFile.c_str());
+            return false;
+        }
+        mMessages.emplace_back(("Model table '" + shownFile + "' is not there").c_str());
+        VisError_cl::Get().Warning("%s", mMessages.back().AsChar());
         return false;
     }
     nlohmann::json table;

@@ -1,7 +1,10 @@
 #include "Vision/VPrintableText.h"
+#include "Vision/VPrintablePath.h"
 
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
+#include <vector>
 
 namespace
 {
@@ -107,4 +110,47 @@ std::string VPrintableText(std::string_view text, size_t maxBytes)
 std::string VPrintableText(const char* text, size_t maxBytes)
 {
     return VPrintableText(text ? std::string_view(text) : std::string_view(), maxBytes);
+}
+
+std::string VPrintablePath(std::string_view path, size_t maxBytes)
+{
+    std::vector<std::string> shown;
+    size_t total = 0;
+    for (size_t at = 0; at < path.size();)
+    {
+        std::string one;
+        at += ShowOne(path, at, one);
+        total += one.size();
+        shown.push_back(std::move(one));
+    }
+    std::string result;
+    if (total <= maxBytes)
+    {
+        for (const std::string& one : shown)
+            result += one;
+        return result;
+    }
+    char mark[64];
+    std::snprintf(mark, sizeof(mark), "...(cut, %zu bytes in all)...", path.size());
+    const size_t room = maxBytes > std::strlen(mark) ? maxBytes - std::strlen(mark) : 0;
+    // The end gets the larger share: it holds the file's name.
+    size_t tailBytes = 0;
+    size_t tailFrom = shown.size();
+    while (tailFrom > 0 && tailBytes + shown[tailFrom - 1].size() <= room - room / 3)
+        tailBytes += shown[--tailFrom].size();
+    size_t headBytes = 0;
+    for (size_t i = 0; i < tailFrom && headBytes + shown[i].size() <= room - tailBytes; ++i)
+    {
+        result += shown[i];
+        headBytes += shown[i].size();
+    }
+    result += mark;
+    for (size_t i = tailFrom; i < shown.size(); ++i)
+        result += shown[i];
+    return result;
+}
+
+std::string VPrintablePath(const char* path, size_t maxBytes)
+{
+    return VPrintablePath(path ? std::string_view(path) : std::string_view(), maxBytes);
 }

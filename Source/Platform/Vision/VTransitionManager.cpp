@@ -2,6 +2,7 @@
 
 #include "Vision/IVFileInStream.h"
 #include "Vision/VJsonFile.h"
+#include "Vision/VLoadFailure.h"
 #include "Vision/VModelTable.h"
 #include "Vision/VSmartPtr.h"
 #include "Vision/VTransitionStateMachine.h"
@@ -88,6 +89,17 @@ bool ReadTransitionFile(const char* path, std::string& text, tTransitionFault& f
     if (!whole)
         return TransitionFault(fault, "the file", "is larger than 1 MiB or could not be read whole");
     return true;
+}
+
+// Said once a path: a file that is not there is only said; one there that cannot be read is refused.
+void SayUnread(const char* what, const char* path, const tTransitionFault& fault)
+{
+    if (!FirstUnread(path))
+        return;
+    if (VisFile_cl::Get().Exists(path))
+        VLoadFailure::FileRefused("%s '%s' refused: %s", what, VPrintableText(path).c_str(), fault.c_str());
+    else
+        VisError_cl::Get().Warning("%s '%s' refused: %s", what, VPrintableText(path).c_str(), fault.c_str());
 }
 
 bool ParseTransitionFile(const std::string& text, nlohmann::json& root, tTransitionFault& fault)
@@ -212,9 +224,7 @@ VisAnimSequenceSet_cl* VTransitionManager::LoadAnimSequenceSet(const char* path)
     tTransitionFault fault;
     if (!ReadTransitionFile(path, text, fault))
     {
-        if (FirstUnread(path))
-            VisError_cl::Get().Warning("Animation sequence set '%s' refused: %s", VPrintableText(path).c_str(),
-                                       fault.c_str());
+        SayUnread("Animation sequence set", path, fault);
         return nullptr;
     }
     std::pair<std::string, std::string> key(VModelTable::NormalisePath(path), std::move(text));
@@ -226,8 +236,8 @@ VisAnimSequenceSet_cl* VTransitionManager::LoadAnimSequenceSet(const char* path)
     }
     VSmartPtr<VisAnimSequenceSet_cl> loaded;
     if (!ParseTransitionFile(key.second, root, fault) || !ReadTransitionSequences(root, sequences, fault))
-        VisError_cl::Get().Warning("Animation sequence set '%s' refused: %s", VPrintableText(path).c_str(),
-                                   fault.c_str());
+        VLoadFailure::FileRefused("Animation sequence set '%s' refused: %s", VPrintableText(path).c_str(),
+                                  fault.c_str());
     else
         loaded = new VisAnimSequenceSet_cl(path, std::move(sequences));
     std::lock_guard<std::mutex> hold(cache.mLock);
@@ -249,9 +259,7 @@ const VTransitionTable* VTransitionManager::LoadTransitionTable(VisAnimSequenceS
     tTransitionFault fault;
     if (!ReadTransitionFile(path, text, fault))
     {
-        if (FirstUnread(path))
-            VisError_cl::Get().Warning("Transition table '%s' refused: %s", VPrintableText(path).c_str(),
-                                       fault.c_str());
+        SayUnread("Transition table", path, fault);
         return nullptr;
     }
     std::tuple<std::string, std::string, const VisAnimSequenceSet_cl*> key(VModelTable::NormalisePath(path),
@@ -271,7 +279,7 @@ const VTransitionTable* VTransitionManager::LoadTransitionTable(VisAnimSequenceS
     nlohmann::json root;
     if (!ParseTransitionFile(std::get<1>(key), root, fault) || !ReadTransitionBlends(root, *table, fault))
     {
-        VisError_cl::Get().Warning("Transition table '%s' refused: %s", VPrintableText(path).c_str(), fault.c_str());
+        VLoadFailure::FileRefused("Transition table '%s' refused: %s", VPrintableText(path).c_str(), fault.c_str());
         table.reset();
     }
     std::lock_guard<std::mutex> hold(cache.mLock);

@@ -3,6 +3,7 @@
 #include "System/cReadableFile.h"
 #include "Vision/IVFileInStream.h"
 #include "Vision/VJsonFile.h"
+#include "Vision/VLoadFailure.h"
 #include "Vision/VisDrawList_cl.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisFile_cl.h"
@@ -255,14 +256,19 @@ VisFont_cl* VisFont_cl::LoadFont(const char* descriptionFile, int slot)
     std::string error;
     if (!ReadDescription(descriptionFile, description, error))
     {
-        errors.Warning("Font %s: %s", VPrintableText(descriptionFile).c_str(), error.c_str());
+        // A description that is not there leaves its text to the caller's fall-back.
+        if (error != "not found")
+            VLoadFailure::FileRefused("Font %s: %s", VPrintableText(descriptionFile).c_str(), error.c_str());
+        else if (!VLoadFailure::RefuseUnopened(descriptionFile))
+            errors.Warning("Font %s: %s", VPrintableText(descriptionFile).c_str(), error.c_str());
         return nullptr;
     }
     const auto face = description.is_object() ? description.find("face") : description.end();
     const auto size = description.is_object() ? description.find("size") : description.end();
     if (face == description.end() || !face->is_string() || size == description.end() || !size->is_number())
     {
-        errors.Warning("Font %s: needs a \"face\" text and a \"size\" number", VPrintableText(descriptionFile).c_str());
+        VLoadFailure::FileRefused("Font %s: needs a \"face\" text and a \"size\" number",
+                                  VPrintableText(descriptionFile).c_str());
         return nullptr;
     }
     const std::string faceName = face->get<std::string>();
@@ -270,8 +276,8 @@ VisFont_cl* VisFont_cl::LoadFont(const char* descriptionFile, int slot)
     if (faceName.empty() || faceName.size() > 255 || faceName.find('/') != std::string::npos ||
         faceName.find('\\') != std::string::npos || faceName.find("..") != std::string::npos)
     {
-        errors.Warning("Font %s: \"%s\" is no face file name", VPrintableText(descriptionFile).c_str(),
-                       VPrintableText(faceName.c_str()).c_str());
+        VLoadFailure::FileRefused("Font %s: \"%s\" is no face file name", VPrintableText(descriptionFile).c_str(),
+                                  VPrintableText(faceName.c_str()).c_str());
         return nullptr;
     }
     // Held in range as the file's double, before it is narrowed: a size past a float's range
@@ -294,8 +300,13 @@ VisFont_cl* VisFont_cl::LoadFont(const char* descriptionFile, int slot)
     cReadableFile file;
     if (!file.Open(path.c_str()) || !file.ReadAll(loaded->mBytes, MAX_FACE_BYTES))
     {
-        errors.Warning("Font face %s; the built-in font draws %s", file.GetError().c_str(),
-                       VPrintableText(descriptionFile).c_str());
+        // The machine may have no such face: the built-in font draws. One there but unusable is refused.
+        if (file.IsMissing())
+            errors.Warning("Font face %s; the built-in font draws %s", file.GetError().c_str(),
+                           VPrintableText(descriptionFile).c_str());
+        else
+            VLoadFailure::FileRefused("Font face %s, named by %s", file.GetError().c_str(),
+                                      VPrintableText(descriptionFile).c_str());
         return font;
     }
     file.Close();
@@ -312,8 +323,8 @@ VisFont_cl* VisFont_cl::LoadFont(const char* descriptionFile, int slot)
         if (opened)
             FT_Done_Face(opened);
         ReleaseLibrary();
-        errors.Warning("Font face %s cannot be opened; the built-in font draws %s",
-                       VPrintableText(path.c_str()).c_str(), VPrintableText(descriptionFile).c_str());
+        VLoadFailure::FileRefused("Font face %s, named by %s: not a face FreeType can open",
+                                  VPrintableText(path.c_str()).c_str(), VPrintableText(descriptionFile).c_str());
         return font;
     }
     loaded->mFace = opened;

@@ -3,6 +3,8 @@
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVFileOutStream.h"
 #include "Vision/IVFileStreamManager.h"
+#include "Vision/VLoadFailure.h"
+#include "Vision/VPrintableText.h"
 #include "Vision/VisFile_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/VisParticleGroupManager_cl.h"
@@ -97,7 +99,10 @@ VisParticleEffectFile_cl* VisParticleEffectFile_cl::LoadFromFile(const char* pat
         return nullptr;
     IVFileInStream* stream = manager->Open(path);
     if (!stream)
+    {
+        (void)VLoadFailure::RefuseUnopened(path);
         return nullptr;
+    }
     const int64_t size = stream->GetSize();
     std::string bytes;
     bool ok = size >= 0 && size <= MAX_FILE_BYTES;
@@ -108,11 +113,17 @@ VisParticleEffectFile_cl* VisParticleEffectFile_cl::LoadFromFile(const char* pat
     }
     stream->Close();
     if (!ok)
+    {
+        VLoadFailure::FileRefusedOnce("Effect %s: not read whole, or larger than %d bytes",
+                                      VPrintableText(path).c_str(), MAX_FILE_BYTES);
         return nullptr;
+    }
     auto* file = new VisParticleEffectFile_cl(path);
     if (!file->ParseText(bytes.data(), static_cast<int>(bytes.size())))
     {
         delete file;
+        VLoadFailure::FileRefusedOnce("Effect %s: not an effect's lines of particle groups",
+                                      VPrintableText(path).c_str());
         return nullptr;
     }
     return file;

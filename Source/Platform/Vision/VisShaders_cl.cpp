@@ -11,6 +11,7 @@
 
 #include "Vision/IVFileInStream.h"
 #include "Vision/VJsonFile.h"
+#include "Vision/VLoadFailure.h"
 #include "Vision/VRecorder.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisFile_cl.h"
@@ -279,8 +280,13 @@ bool VisShaders_cl::LoadShaderLibrary(const char* path, int flags)
     VRecorder::Record("Shaders LoadLibrary %s flags %d %s", key.c_str(), flags, loaded ? "ok" : "failed");
     if (!loaded)
     {
-        VisError_cl::Get().Warning("Shader library %s not loaded: cannot read %s", VPrintableText(key.c_str()).c_str(),
-                                   VPrintableText(faultFile.c_str()).c_str());
+        // Without its library an effect stays off; a library there that does not load is refused.
+        if (faultFile == key && !VisFile_cl::Get().Exists(key.c_str()))
+            VisError_cl::Get().Warning("Shader library %s not loaded: cannot read %s",
+                                       VPrintableText(key.c_str()).c_str(), VPrintableText(faultFile.c_str()).c_str());
+        else
+            VLoadFailure::FileRefused("Shader library %s not loaded: cannot read %s",
+                                      VPrintableText(key.c_str()).c_str(), VPrintableText(faultFile.c_str()).c_str());
         refused.push_back(key);
         return false;
     }

@@ -3,7 +3,7 @@
 #include "Vision/VRecorder.h"
 #include "Vision/IVFileInStream.h"
 #include "Vision/VImageReader.h"
-#include "Vision/VRefusalLog.h"
+#include "Vision/VLoadFailure.h"
 #include "Vision/VisFile_cl.h"
 #include "Vision/VPrintableText.h"
 
@@ -38,7 +38,7 @@ void ReadSize(VTextureObject& texture)
     const char* reason = "";
     if (!VImageReader::ReadSize(format, header, read > 0 ? static_cast<size_t>(read) : 0, width, height, reason))
     {
-        VRefusalLog::Warning("Texture %s refused: %s", VPrintableText(name).c_str(), reason);
+        VLoadFailure::FileRefusedOnce("Texture %s refused: %s", VPrintableText(name).c_str(), reason);
         return;
     }
     texture.SetSize(width, height);

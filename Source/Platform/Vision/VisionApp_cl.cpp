@@ -11,6 +11,7 @@
 #include "Vision/VCallback.h"
 #include "Vision/VisCallbackData.h"
 #include "Vision/VInputDeviceManagerPC.h"
+#include "Vision/VLoadFailure.h"
 #include "Vision/VInputScript.h"
 #include "Vision/VModelTable.h"
 #include "Vision/VRecorder.h"
@@ -82,6 +83,9 @@ void VisionApp_cl::DeInitEngine()
 
 bool VisionApp_cl::Run()
 {
+    // A file the game could not use at its load ends the run before another frame plays.
+    if (VLoadFailure::HasFailed())
+        mWantsToQuit = true;
     if (mWantsToQuit)
         return false;
     if (mFrameLimit >= 0 && mFramesRun >= mFrameLimit)

@@ -12,6 +12,7 @@
 #include "System/cOutputFile.h"
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVFileStreamManager.h"
+#include "Vision/VLoadFailure.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/VisParticleEffect_cl.h"
 #include "Vision/Vision.h"
@@ -120,7 +121,9 @@ bool WonCountdownRuns()
 
 void ReportFmodError(int result, const char* label, bool always)
 {
-    if (result == SOUND_OK || (!always && result != SOUND_ERR_FORMAT))
+    // A run ending over a file it could not use says so in its one line; what the sound system
+    // cannot find after a refused project follows from it.
+    if (result == SOUND_OK || (!always && result != SOUND_ERR_FORMAT) || VLoadFailure::HasFailed())
         return;
     // The event callbacks run on the main thread too, but the buffer is shared by design.
     static std::mutex guard;

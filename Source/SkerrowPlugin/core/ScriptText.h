@@ -11,7 +11,10 @@ enum class eScriptTextRead
 {
     READ,      // `text` holds every byte of the file
     MISSING,   // no such file
-    REFUSED,   // empty, unreadable or too large; `text` is empty
+    REFUSED,   // there but empty, unreadable or too large, refused by name; `text` is empty
 };
 
 [[nodiscard]] eScriptTextRead ScriptText_Read(const char* path, std::vector<char>& text);
+// A script read whole that the script manager would not load (not Lua, or its first run failed):
+// refused by name with the first line of the manager's report.
+void ScriptText_RefuseLoad(const char* path, const char* managerError);

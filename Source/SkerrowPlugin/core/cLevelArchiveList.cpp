@@ -7,6 +7,7 @@
 
 #include "System/cReadableFile.h"
 #include "Vision/VDiskFileStreamManager.h"
+#include "Vision/VPrintablePath.h"
 #include "Vision/VSmartPtr.h"
 
 #include <algorithm>
@@ -85,29 +86,55 @@ const char* cLevelArchiveList::GetArchiveName(int level)
 namespace
 {
 // Whether an archive's index lists the key with a record its data holds, read quietly: the game
-// names a broken archive itself when it mounts it.
-bool ArchiveHolds(const std::string& base, const cStringKey64& key)
+// names a broken archive itself when it mounts it. An archive that is there but cannot say, or
+// whose record of the key its data does not hold, sets `outUnusable` naming its file: the level
+// it would hold is not missing but damaged.
+bool ArchiveHolds(const std::string& base, const cStringKey64& key, std::string& outUnusable)
 {
+    const std::string indexPath = base + ".index";
     cReadableFile index;
-    cReadableFile data;
-    if (!index.Open((base + ".index").c_str()) || !data.Open((base + ".data").c_str()))
+    if (!index.Open(indexPath.c_str()))
+    {
+        if (!index.IsMissing())
+            outUnusable = index.GetError();
         return false;
+    }
     const uint64_t indexBytes = index.GetSize();
     if (indexBytes % cZipIndexRecord::BYTES != 0 ||
         indexBytes / cZipIndexRecord::BYTES > cZipArchive::MAX_INDEX_RECORDS)
+    {
+        outUnusable = VPrintablePath(indexPath) + ": not an archive's index of whole records";
         return false;
+    }
     uint8_t chunk[256 * cZipIndexRecord::BYTES];
     for (uint64_t at = 0; at < indexBytes;)
     {
         const uint64_t want = std::min<uint64_t>(indexBytes - at, sizeof(chunk));
         uint64_t got = 0;
         if (!index.ReadAt(at, chunk, want, got) || got != want)
+        {
+            outUnusable = VPrintablePath(indexPath) + ": could not be read whole";
             return false;
+        }
         for (uint64_t offset = 0; offset < got; offset += cZipIndexRecord::BYTES)
         {
             const cZipIndexRecord record = cZipIndexRecord::Read(chunk + offset);
-            if (record.key == key && record.IsPlausible(data.GetSize()))
+            if (!(record.key == key))
+                continue;
+            const std::string dataPath = base + ".data";
+            cReadableFile data;
+            if (!data.Open(dataPath.c_str()))
+            {
+                outUnusable = data.IsMissing() ? VPrintablePath(dataPath) + ": missing beside its index"
+                                               : data.GetError();
+                return false;
+            }
+            if (record.IsPlausible(data.GetSize()))
                 return true;
+            outUnusable = VPrintablePath(dataPath) + ": its " + std::to_string(data.GetSize()) +
+                          " bytes do not hold the scene's record (offset " + std::to_string(record.offset) + ", " +
+                          std::to_string(record.compressedSize) + " bytes packed)";
+            return false;
         }
         at += got;
     }
@@ -122,6 +149,7 @@ bool cLevelArchiveList::IsSceneShipped(const char* gameFolder, const char* scene
     // The archives the program mounts at start, then the level's own, as the game mounts them.
     const char* archives[] = {"archives\\system", "archives\\models", GetArchiveName(FindLevel(sceneFileName))};
     const cStringKey64 key = MakePathKey(sceneFileName);
+    std::string damaged;
     for (const char* archive : archives)
     {
         if (archive[0] == '\0')
@@ -129,21 +157,28 @@ bool cLevelArchiveList::IsSceneShipped(const char* gameFolder, const char* scene
         std::string base = std::string(gameFolder) + "/" + archive;
         for (char& c : base)
             c = c == '\\' ? '/' : c;
-        if (ArchiveHolds(base, key))
+        std::string unusable;
+        if (ArchiveHolds(base, key, unusable))
             return true;
+        if (damaged.empty())
+            damaged = unusable;
     }
     // On disk, found as the game's file manager finds it (letter case aside).
     VSmartPtr<VDiskFileStreamManager> disk(new VDiskFileStreamManager);
     std::string path;
     struct stat info;
-    if (!disk->AddDataDirectory(gameFolder) || !disk->ResolveForReading(sceneFileName, path))
-        return false;
-    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        return true;
-    // A folder or a pipe in the scene's place is no level missing: the player is told what stands there.
-    cReadableFile probe;
-    if (outUnusable && !probe.Open(path.c_str()) && !probe.IsMissing())
-        *outUnusable = probe.GetError();
+    if (disk->AddDataDirectory(gameFolder) && disk->ResolveForReading(sceneFileName, path))
+    {
+        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            return true;
+        // A folder or a pipe in the scene's place is no level missing: the player is told what stands there.
+        cReadableFile probe;
+        if (!probe.Open(path.c_str()) && !probe.IsMissing())
+            damaged = probe.GetError();
+    }
+    // Nowhere to be found, but an archive that might hold it is damaged: that is what the player hears.
+    if (outUnusable)
+        *outUnusable = damaged;
     return false;
 }
 

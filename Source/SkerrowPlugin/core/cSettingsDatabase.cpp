@@ -5,6 +5,7 @@
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVFileStreamManager.h"
 #include "Vision/VisError_cl.h"
+#include "Vision/VLoadFailure.h"
 #include "Vision/VisFile_cl.h"
 #include "Vision/VPrintableText.h"
 
@@ -120,16 +121,17 @@ bool cSettingsDatabase::LoadFile(const char* fileName, bool clearFirst)
     IVFileInStream* in = VisFile_cl::Get().GetManager()->Open(fileName, 0);
     if (!in)
     {
-        DebugLog("Settings file %s not found", fileName);
+        // A file there but unusable was refused by name: none of its settings are quietly dropped.
+        if (!VLoadFailure::RefuseUnopened(fileName))
+            DebugLog("Settings file %s not found", fileName);
         return false;
     }
 
     const int64_t size = in->GetSize();
     if (size < 0 || size > MAX_SETTINGS_FILE_BYTES)
     {
-        VisError_cl::Get().Warning("Settings file %s: size %lld is out of range, file skipped",
-                                   VPrintableText(fileName).c_str(),
-                                   static_cast<long long>(size));
+        VLoadFailure::FileRefused("Settings file %s: size %lld is out of range, file skipped",
+                                  VPrintableText(fileName).c_str(), static_cast<long long>(size));
         in->Close();
         return false;
     }
@@ -150,8 +152,8 @@ bool cSettingsDatabase::LoadFile(const char* fileName, bool clearFirst)
     in->Close();
     const int64_t total = static_cast<int64_t>(bytes.size());
     if (total < size)
-        VisError_cl::Get().Warning("Settings file %s: read %lld of %lld bytes", VPrintableText(fileName).c_str(),
-                                   static_cast<long long>(total), static_cast<long long>(size));
+        VLoadFailure::FileRefused("Settings file %s: read %lld of %lld bytes", VPrintableText(fileName).c_str(),
+                                  static_cast<long long>(total), static_cast<long long>(size));
 
     std::unique_ptr<char[]> text(new char[bytes.size() + 1]);
     if (!bytes.empty())
@@ -205,8 +207,8 @@ void cSettingsDatabase::ParseLine(char* line, const char* sourceName, int lineNu
     char* equals = strchr(p, '=');
     if (!equals)
     {
-        VisError_cl::Get().Warning("Settings %s:%d: no '=' in the line, skipped", VPrintableText(sourceName).c_str(),
-                                   lineNumber);
+        VLoadFailure::FileRefused("Settings %s:%d: no '=' in the line, skipped", VPrintableText(sourceName).c_str(),
+                                  lineNumber);
         return;
     }
     char* groupEnd = nullptr;  // the last '.' before the '='
@@ -220,8 +222,8 @@ void cSettingsDatabase::ParseLine(char* line, const char* sourceName, int lineNu
     }
     if (!groupEnd)
     {
-        VisError_cl::Get().Warning("Settings %s:%d: no '.' before the '=', skipped",
-                                   VPrintableText(sourceName).c_str(), lineNumber);
+        VLoadFailure::FileRefused("Settings %s:%d: no '.' before the '=', skipped",
+                                  VPrintableText(sourceName).c_str(), lineNumber);
         return;
     }
 
@@ -234,8 +236,8 @@ void cSettingsDatabase::ParseLine(char* line, const char* sourceName, int lineNu
         ++cursor;
     if (*cursor != '=')
     {
-        VisError_cl::Get().Warning("Settings %s:%d: text between the key and the '=', skipped",
-                                   VPrintableText(sourceName).c_str(), lineNumber);
+        VLoadFailure::FileRefused("Settings %s:%d: text between the key and the '=', skipped",
+                                  VPrintableText(sourceName).c_str(), lineNumber);
         return;
     }
     ++cursor;

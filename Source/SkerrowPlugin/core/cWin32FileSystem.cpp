@@ -2,7 +2,7 @@
 
 #include "System/cReadableFile.h"
 #include "Vision/VDiskFileStreamManager.h"
-#include "Vision/VRefusalLog.h"
+#include "Vision/VLoadFailure.h"
 #include "Vision/VisFile_cl.h"
 #include "core/cWin32InStream.h"
 #include "core/cWin32OutStream.h"
@@ -22,8 +22,8 @@ bool ResolveForReading(const char* path, std::string& diskPath)
     return path && VisFile_cl::Get().GetDiskManager()->ResolveForReading(path, diskPath);
 }
 
-// Opens a game path as a regular file. A folder, pipe or device in its place is named, once a
-// run (loaders ask again for what they were refused), whether the caller opens or only asks
+// Opens a game path as a regular file. A folder, pipe or device in its place is refused by name,
+// once a run (loaders ask again for what they were refused), whether the caller opens or only asks
 // whether it exists; a missing file stays quiet, as existence probes for optional files are common.
 bool OpenRegularFile(const char* path, cReadableFile& file)
 {
@@ -33,7 +33,8 @@ bool OpenRegularFile(const char* path, cReadableFile& file)
     if (file.Open(diskPath.c_str()))
         return true;
     if (!file.IsMissing())
-        VRefusalLog::Warning("File '%s' not read: %s", VPrintableText(path).c_str(), file.GetError().c_str());
+        VLoadFailure::FileRefusedOnce("File '%s' not read: %s", VPrintableText(path).c_str(),
+                                      file.GetError().c_str());
     return false;
 }
 }

@@ -1,6 +1,6 @@
 #include "core/cZipArchive.h"
 
-#include "Vision/VRefusalLog.h"
+#include "Vision/VLoadFailure.h"
 #include "core/UncompressEntry.h"
 #include "core/cWin32FileSystem.h"
 #include "System/cReadableFile.h"
@@ -62,17 +62,17 @@ cZipArchive::cZipArchive(const char* name, bool loadIntoMemory, const char* exte
         if (!record.IsPlausible(mDataBytes))
         {
             if (skipped++ == 0)
-                VRefusalLog::WarningFor(mCache->GetSerial(),
+                VLoadFailure::FileRefusedFor(mCache->GetSerial(),
                     "Archive %s: record %u (offset %u, %u bytes packed, %u bytes) does not fit "
-                    "its %llu bytes of data; left out", VPrintableText(mName.AsChar()).c_str(), i, record.offset,
-                    record.compressedSize,
-                    record.uncompressedSize, (unsigned long long)mDataBytes);
+                    "the %llu bytes of %s; left out", VPrintableText(mName.AsChar()).c_str(), i, record.offset,
+                    record.compressedSize, record.uncompressedSize, (unsigned long long)mDataBytes,
+                    VPrintableText(mDataPath.AsChar()).c_str());
             continue;
         }
         mEntries[record.key] = record;   // a later duplicate wins
     }
     if (skipped > 1)
-        VRefusalLog::WarningFor(mCache->GetSerial(),
+        VLoadFailure::FileRefusedFor(mCache->GetSerial(),
             "Archive %s: %u of %u records left out", VPrintableText(mName.AsChar()).c_str(), skipped, mRecordCount);
 }
 
@@ -86,14 +86,14 @@ bool cZipArchive::ReadIndex(std::vector<cZipIndexRecord>& records) const
     if (!index.Open(diskPath.c_str()))
     {
         if (!index.IsMissing())
-            VRefusalLog::WarningFor(mCache->GetSerial(),
+            VLoadFailure::FileRefusedFor(mCache->GetSerial(),
                 "Archive %s: index not read: %s", VPrintableText(mName.AsChar()).c_str(), index.GetError().c_str());
         return false;
     }
     const uint64_t indexBytes = index.GetSize();
     if (indexBytes % cZipIndexRecord::BYTES != 0 || indexBytes / cZipIndexRecord::BYTES > MAX_INDEX_RECORDS)
     {
-        VRefusalLog::WarningFor(mCache->GetSerial(),
+        VLoadFailure::FileRefusedFor(mCache->GetSerial(),
             "Archive %s: index of %llu bytes is not whole %u-byte records, or more than %u of "
             "them; archive holds nothing", VPrintableText(mName.AsChar()).c_str(), (unsigned long long)indexBytes,
             cZipIndexRecord::BYTES,
@@ -109,7 +109,7 @@ bool cZipArchive::ReadIndex(std::vector<cZipIndexRecord>& records) const
         uint64_t got = 0;
         if (!index.ReadAt(at, chunk, want, got) || got != want)
         {
-            VRefusalLog::WarningFor(mCache->GetSerial(),
+            VLoadFailure::FileRefusedFor(mCache->GetSerial(),
                 "Archive %s: index ends after %llu of %llu bytes; archive holds nothing",
                 VPrintableText(mName.AsChar()).c_str(), (unsigned long long)(at + got), (unsigned long long)indexBytes);
             records.clear();
@@ -181,7 +181,13 @@ IVFileInStream* cZipArchive::OpenWhole(const cZipIndexRecord& record, const cStr
             uint64_t lengthRead = 0;
             uint64_t countRead = 0;
             if (!ReadFileRange(mDataPath.AsChar(), readBlock, lengthRead, record.offset, length, countRead))
+            {
+                // The data was read whole at the mount; a file cut since is no missing entry.
+                VLoadFailure::FileRefusedFor(mCache->GetSerial(), "Archive %s: entry %s: %s ends before its bytes",
+                    VPrintableText(mName.AsChar()).c_str(), VPrintableText(name).c_str(),
+                    VPrintableText(mDataPath.AsChar()).c_str());
                 return nullptr;
+            }
             packed = readBlock.get();
             if (!inPlay && length <= cZipCache::MAX_CACHEABLE_BLOCK_BYTES)
                 mCache->Insert(this, record.offset, uint32_t(length), std::move(readBlock));
@@ -190,7 +196,7 @@ IVFileInStream* cZipArchive::OpenWhole(const cZipIndexRecord& record, const cStr
 
     if (record.uncompressedSize > MAX_WHOLE_ENTRY_BYTES)
     {
-        VRefusalLog::WarningFor(mCache->GetSerial(),
+        VLoadFailure::FileRefusedFor(mCache->GetSerial(),
             "Archive %s: entry %s claims %u bytes, more than the %u one may inflate to at "
             "once; not opened", VPrintableText(mName.AsChar()).c_str(), VPrintableText(name).c_str(),
             record.uncompressedSize, MAX_WHOLE_ENTRY_BYTES);
@@ -200,7 +206,7 @@ IVFileInStream* cZipArchive::OpenWhole(const cZipIndexRecord& record, const cStr
     uint64_t reservedBytes = 0;
     if (UncompressEntryGrowing(packed, record.compressedSize, record.uncompressedSize, output, reservedBytes) != 0)
     {
-        VRefusalLog::WarningFor(mCache->GetSerial(),
+        VLoadFailure::FileRefusedFor(mCache->GetSerial(),
             "Archive %s: entry %s is damaged or does not inflate to the %u bytes its record "
             "claims", VPrintableText(mName.AsChar()).c_str(), VPrintableText(name).c_str(), record.uncompressedSize);
         return nullptr;

@@ -1,9 +1,10 @@
 #include "core/cZipLoadTask.h"
 
-#include "System/cMonotonicClock.h"
 #include "Vision/IVFileInStream.h"
+#include "Vision/IVTimer.h"
 #include "Vision/VThreadManager.h"
 #include "Vision/VisFile_cl.h"
+#include "Vision/Vision.h"
 #include "SkerrowModule.h"
 #include "core/cCustomFileSystem.h"
 
@@ -96,7 +97,9 @@ void cZipLoadTask::Deliver(ZipLoadRequest& request)
 
 void cZipLoadTask::Update()
 {
-    const double now = mNowSeconds ? mNowSeconds() : cMonotonicClock::NowSeconds();
+    // The engine's clock, not the machine's: in a scripted run a slow or drawn frame holds no
+    // load back, so the run replays.
+    const double now = mNowSeconds ? mNowSeconds() : Vision::GetTimer()->GetTickCount();
     const double stepSeconds = mHasLastTime ? now - mLastSeconds : 0.0;
     mLastSeconds = now;
     mHasLastTime = true;
@@ -107,9 +110,10 @@ void cZipLoadTask::Update()
     if (livePlay && float(mSmoothedStepSeconds) > SLOW_STEP_SECONDS)
         return;
     const int budget = mHost && mHost->IsOverlayHidden() ? BUDGET_OVERLAY_HIDDEN : BUDGET;
-    // The worker may have cleared busy and still be on its way out of the run.
+    // What was handed over is delivered on the next open step however the threads were
+    // scheduled. The worker has had a whole step; it is rarely still busy.
     if (mBusy.load(std::memory_order_seq_cst) || !IsIdle())
-        return;
+        WaitUntilIdle();
 
     // Indices, not iterators: a receiver may queue new requests while it is told.
     for (size_t i = 0; i < mDone.size(); ++i)

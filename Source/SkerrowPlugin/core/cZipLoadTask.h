@@ -28,7 +28,9 @@ struct ZipLoadRequest
 
 // Opens archive files on the engine's worker thread so that no game step waits for a disk
 // read and an inflation. The main thread queues requests and, once a step, hands work over
-// and delivers what is open; the lists change hands only while the worker is idle.
+// and delivers what is open; the lists change hands only while the worker is idle, and a step
+// that finds it still at the last hand-over waits for it, so what is opened lands on the same
+// step however the threads were scheduled.
 class cZipLoadTask : public VThreadedTask
 {
     V_DECLARE_DYNCREATE(cZipLoadTask)
@@ -53,7 +55,7 @@ public:
     void WaitUntilIdle();
 
     void SetHost(iZipLoadHost* host) { mHost = host; }
-    // Seconds from a steady clock; the default is the machine's monotonic clock.
+    // Seconds from a steady clock; the default is the engine's (the wall clock in real time).
     void SetClock(double (*nowSeconds)()) { mNowSeconds = nowSeconds; }
 
     int GetPendingCount() const { return int(mPending.size()); }

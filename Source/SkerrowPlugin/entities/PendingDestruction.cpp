@@ -5,7 +5,7 @@
 #include "player/cBulletTPSGameCamera.h"
 #include "ui/cGuiOverlay.h"
 
-#include "System/cMonotonicClock.h"
+#include "Vision/IVTimer.h"
 #include "Vision/VisError_cl.h"
 #include "Vision/Vision.h"
 
@@ -64,7 +64,8 @@ void SortFarthestFirst()
 // Rises at once with a slow frame, falls by halves as frames speed up again.
 void UpdateFrameTime()
 {
-    const double now = gPending.nowSeconds ? gPending.nowSeconds() : cMonotonicClock::NowSeconds();
+    // The engine's clock: a scripted run's slow or drawn frames hold nothing back.
+    const double now = gPending.nowSeconds ? gPending.nowSeconds() : Vision::GetTimer()->GetTickCount();
     if (!gPending.hasLastTime)
     {
         gPending.lastSeconds = now;

@@ -23,7 +23,7 @@ int PendingDestruction_GetCount();
 cEntityHandle PendingDestruction_GetHandle(int row);    // empty outside the list
 float PendingDestruction_GetAverageFrameSeconds();
 
-// Seconds from a steady clock; null restores the machine's monotonic clock.
+// Seconds from a steady clock; null restores the engine's (the wall clock in real time).
 void PendingDestruction_SetClock(double (*nowSeconds)());
 // Whether the game runs (play state, no change pending, the overlay's first flag clear);
 // null restores that test. Only the running game holds destructions back.

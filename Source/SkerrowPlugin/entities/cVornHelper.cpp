@@ -492,6 +492,14 @@ void cVornHelper::OnDeserializationCallback()
         SetEditorVariable("mStartPathCamera", "False");
 }
 
+void cVornHelper::LoadPhysics()
+{
+    if (Vision::IsInEditor())
+        cBaseEntity::LoadPhysics();
+    else
+        RemovePhysicsActor();
+}
+
 void cVornHelper::MessageFunction(int id, intptr_t paramA, intptr_t paramB)
 {
     cBaseEntity::MessageFunction(id, paramA, paramB);

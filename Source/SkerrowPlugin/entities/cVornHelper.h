@@ -63,6 +63,8 @@ public:
     bool WantsDeserializationCallback() const override { return true; }
     // Refills the camera slots from the level in the editor; the helper cannot be damaged.
     void OnDeserializationCallback() override;
+    // Hidden in the game, the helper has no body there: nothing may meet what nobody sees.
+    void LoadPhysics() override;
     // The editor's buttons and switches.
     void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
     void EditorThinkFunction() override;

@@ -35,7 +35,8 @@ void cMission::FrameUpdateCameras()
         if (cGameState::IsPlayState())
             std::snprintf(gLastFrameCamera, sizeof(gLastFrameCamera), "%s", mActiveCamera->GetName().AsChar());
     }
-    if (mSecondCamera && IsSplitScreenShown())
+    // A camera both views show is placed once a frame; its view takes the other's copy.
+    if (mSecondCamera && mSecondCamera != mActiveCamera && IsSplitScreenShown())
         mSecondCamera->FrameUpdate();
     if (play)
         play->EndViewCameras();

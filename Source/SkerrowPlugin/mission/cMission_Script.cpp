@@ -167,14 +167,11 @@ void cMission::StartLevelScript(const cLevelInfo* level)
         VisError_cl::Get().SystemMessage("The level has no mission script %s", VPrintableText(path.AsChar()).c_str());
         return;
     }
+    // A script there but refused was named by the reader: the level never plays without its mission.
     if (read == eScriptTextRead::REFUSED)
-    {
-        VisError_cl::Get().Warning("The mission script %s is empty, unreadable or too large",
-                                   VPrintableText(path.AsChar()).c_str());
         return;
-    }
-    // A script that fails to load leaves the level without a mission; the manager said why.
-    (void)LoadScript(path.AsChar(), text.data(), text.size());
+    if (!LoadScript(path.AsChar(), text.data(), text.size()))
+        ScriptText_RefuseLoad(path.AsChar(), mScriptInstance->GetManager().GetLastError().AsChar());
 }
 
 void cMission::ResetLevelScript()

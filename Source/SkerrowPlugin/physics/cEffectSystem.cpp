@@ -13,6 +13,8 @@
 #include "Vision/IVFileOutStream.h"
 #include "Vision/IVFileStreamManager.h"
 #include "Vision/VFileFinder.h"
+#include "Vision/VLoadFailure.h"
+#include "Vision/VPrintableText.h"
 #include "Vision/VRecorder.h"
 #include "Vision/VisFile_cl.h"
 #include "Vision/VisGame_cl.h"
@@ -462,7 +464,10 @@ std::vector<std::string> ReadPreloadList(const char* listPath, size_t maximum)
     IVFileStreamManager* files = VisFile_cl::Get().GetManager();
     IVFileInStream* stream = files ? files->Open(listPath) : nullptr;
     if (!stream)
+    {
+        (void)VLoadFailure::RefuseUnopened(listPath);
         return paths;
+    }
     std::string text;
     const int64_t size = stream->GetSize();
     if (size > 0 && size <= VisParticleEffectFile_cl::MAX_FILE_BYTES)
@@ -472,6 +477,14 @@ std::vector<std::string> ReadPreloadList(const char* listPath, size_t maximum)
             text.clear();
     }
     stream->Close();
+    // An empty list preloads nothing; a list that cannot be read, or holds bytes no list of paths
+    // holds, is refused instead of preloading nothing in silence.
+    if (size != 0 && (text.empty() || text.find('\0') != std::string::npos))
+    {
+        VLoadFailure::FileRefusedOnce("Preload list %s: not read whole, larger than %d bytes, or not text",
+                                      VPrintableText(listPath).c_str(), VisParticleEffectFile_cl::MAX_FILE_BYTES);
+        return paths;
+    }
     size_t start = 0;
     while (start < text.size() && paths.size() < maximum)
     {

@@ -149,16 +149,12 @@ void cPlayer::PostThink()
     UpdateScriptedFlightFilter();
     StepDeadTime(*unit);
     CheckLowHealth(*this, *unit);
-    // This player's cameras step while the mission shows them.
+    // This player's camera steps while the mission shows it, once a step even where both views
+    // show it: a second step would move it on twice as fast.
     cMission* mission = MyGameManager::GlobalManager().GetMission();
     cGameCamera* own = mOwnedTPSCamera.get();
-    if (mission && own)
-    {
-        if (mission->mActiveCamera == own)
-            own->StepUpdate();
-        if (mission->mSecondCamera == own)
-            own->StepUpdate();
-    }
+    if (mission && own && (mission->mActiveCamera == own || mission->mSecondCamera == own))
+        own->StepUpdate();
     if (mControlledUnit.Get() && cGameState::IsPlayState())
     {
         StepBulletCamera();

@@ -24,17 +24,21 @@ constexpr int SEARCH_STEPS = 50;
 // view never jumps from one side of the airframe to the other.
 constexpr float LIFT_DEGREES_PER_SECOND = 60.0f;
 
-// `v` turned down by `degrees` about the level axis `right`.
-VisVector_cl TurnedDown(const VisVector_cl& v, const VisVector_cl& right, float degrees)
+VisVector_cl Cross(const VisVector_cl& a, const VisVector_cl& b)
 {
-    const float a = -VisMath_cl::DegToRad(degrees);
+    return VisVector_cl(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f);
+}
+
+// `v` turned by `degrees` about the unit axis `axis`, counter-clockwise looking down the axis.
+VisVector_cl Turned(const VisVector_cl& v, const VisVector_cl& axis, float degrees)
+{
+    const float a = VisMath_cl::DegToRad(degrees);
     const float c = std::cos(a), s = std::sin(a);
-    const VisVector_cl cross(right.y * v.z - right.z * v.y, right.z * v.x - right.x * v.z, right.x * v.y - right.y * v.x,
-                             0.0f);
-    const float along = right.x * v.x + right.y * v.y + right.z * v.z;
-    return VisVector_cl(v.x * c + cross.x * s + right.x * along * (1.0f - c),
-                        v.y * c + cross.y * s + right.y * along * (1.0f - c),
-                        v.z * c + cross.z * s + right.z * along * (1.0f - c), 0.0f);
+    const VisVector_cl cross = Cross(axis, v);
+    const float along = axis.x * v.x + axis.y * v.y + axis.z * v.z;
+    return VisVector_cl(v.x * c + cross.x * s + axis.x * along * (1.0f - c),
+                        v.y * c + cross.y * s + axis.y * along * (1.0f - c),
+                        v.z * c + cross.z * s + axis.z * along * (1.0f - c), 0.0f);
 }
 
 // Whether the ray from `start` along `direction` (both in the box's frame) meets the box, and
@@ -178,13 +182,23 @@ bool cPlayerTPSGameCamera::AirframeAtCrosshairs(const cAiUnit& unit, const cCros
         right *= 1.0f / length;
         const VisVector_cl start = rays.mStart[i] + moved;
         const VisVector_cl localStart = rotation.TransformTransposed(start - origin);
-        for (float off : {0.0f, margin, -margin})
+        // The margin surrounds the crosshair on every side: a part of the airframe the crosshair
+        // meets edge-on (the tail fin, straight ahead of it) must not come and go with the
+        // gunship's slightest drift sideways.
+        for (float down : {0.0f, margin, -margin})
         {
-            if (off != 0.0f && margin == 0.0f)
+            if (down != 0.0f && margin == 0.0f)
                 break;
-            const VisVector_cl turned = TurnedDown(direction, right, tilt + off);
-            if (RayMeetsShapes(shapes, unit.GetScaling(), localStart, rotation.TransformTransposed(turned)))
-                return true;
+            const VisVector_cl turned = Turned(direction, right, -(tilt + down));
+            const VisVector_cl up = Cross(right, turned);
+            for (float aside : {0.0f, margin, -margin})
+            {
+                if (aside != 0.0f && margin == 0.0f)
+                    break;
+                const VisVector_cl ray = aside != 0.0f ? Turned(turned, up, aside) : turned;
+                if (RayMeetsShapes(shapes, unit.GetScaling(), localStart, rotation.TransformTransposed(ray)))
+                    return true;
+            }
         }
     }
     return false;
@@ -242,19 +256,36 @@ void cPlayerTPSGameCamera::KeepAirframeOffCrosshairs(const cAiUnit* unit, float 
         liftToward(0.0f);
         return;
     }
+    const float high = setting.mValues.mLookAngles.y;
+    // Whether the view lifted by `tried` from the player's own tilt has the airframe off every
+    // crosshair by `within` degrees.
+    auto clearAt = [&](float tried, float within) {
+        const float pitch = chosen + tried;
+        return pitch >= low && pitch <= high && !AirframeAtCrosshairs(*unit, rays, pitch - viewPitch, tried, within);
+    };
+    const float side = lift < 0.0f ? -1.0f : 1.0f;
+    // A lifted view whose crosshairs are still off the airframe stays, or comes back toward the
+    // player's own tilt only over tilts that keep the margin all the way: the airframe's drift
+    // within the margin does not rock it, nor does a gap in the airframe draw it across.
+    if (lift != 0.0f && clearAt(lift, 0.0f))
+    {
+        float back = lift;
+        for (float tried = lift - side * SEARCH_STEP_DEGREES;
+             tried * side > 0.0f && clearAt(tried, AIRFRAME_MARGIN_DEGREES); tried -= side * SEARCH_STEP_DEGREES)
+            back = tried;
+        liftToward(back);
+        return;
+    }
     // The nearest tilt that keeps the airframe off every crosshair, on the side the view is
     // lifted to while that side has one: crossing to the other would sweep the crosshair over
     // the airframe. The player's own tilt is kept: the view comes back to it once the airframe
     // has moved away.
-    const float high = setting.mValues.mLookAngles.y;
     auto nearest = [&](float first, float second) {
         for (int k = 1; k <= SEARCH_STEPS; ++k)
-            for (float side : {first, second})
+            for (float towards : {first, second})
             {
-                const float tried = side * k * SEARCH_STEP_DEGREES;
-                const float pitch = chosen + tried;
-                if (side != 0.0f && pitch >= low && pitch <= high &&
-                    !AirframeAtCrosshairs(*unit, rays, pitch - viewPitch, tried, AIRFRAME_MARGIN_DEGREES))
+                const float tried = towards * k * SEARCH_STEP_DEGREES;
+                if (towards != 0.0f && clearAt(tried, AIRFRAME_MARGIN_DEGREES))
                 {
                     liftToward(tried);
                     return true;
@@ -263,7 +294,6 @@ void cPlayerTPSGameCamera::KeepAirframeOffCrosshairs(const cAiUnit* unit, float 
         return false;
     };
     // Nothing found, the lift holds.
-    const float side = lift < 0.0f ? -1.0f : 1.0f;
     if (lift == 0.0f)
         nearest(-1.0f, 1.0f);
     else if (!nearest(side, 0.0f))

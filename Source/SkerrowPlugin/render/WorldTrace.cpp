@@ -5,12 +5,25 @@
 #include "render/cWireNode.h"
 
 #include "MyGameManager.h"
+#include "states/cSplitScreenState.h"
 
 #include "Vision/VisRenderContext_cl.h"
 
 namespace
 {
 constexpr float TRACED_BEND_DEGREES = 1.0f;
+
+void WriteView(float gameTime, const char* name, const VisRenderContext_cl* view, FILE* out)
+{
+    if (!view || !view->HasCamera())
+        return;
+    const VisVector_cl& eye = view->GetCameraPosition();
+    const VisVector_cl forward = view->GetCameraRotation().GetColumn(0);
+    const VisVector_cl up = view->GetCameraRotation().GetColumn(2);
+    fprintf(out, "%s %.2f %.1f %.1f %.1f %.5f %.5f %.5f %.5f %.5f %.5f %.3f %.3f %.1f\n", name, gameTime, eye.x, eye.y,
+            eye.z, forward.x, forward.y, forward.z, up.x, up.y, up.z, view->GetFovX(), view->GetEffectiveFovY(),
+            view->GetFarClip());
+}
 }
 
 void UnitTrace_WriteWorld(float gameTime, FILE* out)
@@ -36,14 +49,10 @@ void UnitTrace_WriteWorld(float gameTime, FILE* out)
                     game.GetTerrainHeight(loose));
         }
     // Where the main view looks from, its forward and up, its field of view and its reach: enough
-    // to place the horizon in its picture.
-    if (const VisRenderContext_cl* view = VisRenderContext_cl::GetMainRenderContext(); view && view->HasCamera())
-    {
-        const VisVector_cl& eye = view->GetCameraPosition();
-        const VisVector_cl forward = view->GetCameraRotation().GetColumn(0);
-        const VisVector_cl up = view->GetCameraRotation().GetColumn(2);
-        fprintf(out, "view %.2f %.1f %.1f %.1f %.5f %.5f %.5f %.5f %.5f %.5f %.3f %.3f %.1f\n", gameTime, eye.x, eye.y,
-                eye.z, forward.x, forward.y, forward.z, up.x, up.y, up.z, view->GetFovX(), view->GetEffectiveFovY(),
-                view->GetFarClip());
-    }
+    // to place the horizon in its picture. A split screen's second view (its right half) the same.
+    const VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext();
+    const VisRenderContext_cl* second = cSplitScreenState::GetPlayerView(1);
+    WriteView(gameTime, "view", main, out);
+    if (second != main)
+        WriteView(gameTime, "view2", second, out);
 }

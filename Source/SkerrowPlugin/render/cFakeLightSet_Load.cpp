@@ -2,6 +2,7 @@
 
 #include "Vision/IVFileInStream.h"
 #include "Vision/VJsonFile.h"
+#include "Vision/VLoadFailure.h"
 #include "Vision/VRefusalLog.h"
 #include "Vision/VisFile_cl.h"
 #include "Vision/VPrintableText.h"
@@ -84,7 +85,10 @@ void FakeLightSets_LoadFile(const char* fileName)
     FakeLightSets_Clear();
     IVFileInStream* in = fileName ? VisFile_cl::Get().Open(fileName) : nullptr;
     if (!in)
+    {
+        (void)VLoadFailure::RefuseUnopened(fileName);
         return;
+    }
     std::vector<char> bytes;
     const bool whole = ReadWhole(in, bytes);
     in->Close();
@@ -100,8 +104,8 @@ void FakeLightSets_LoadFile(const char* fileName)
     const uint64_t version = VRefusalLog::VersionOf(bytes.data(), bytes.size());
     if (!error.empty())
     {
-        VRefusalLog::WarningFor(version, "Glow sets file %s not used: %s", VPrintableText(fileName).c_str(),
-                                error.c_str());
+        VLoadFailure::FileRefusedFor(version, "Glow sets file %s not used: %s", VPrintableText(fileName).c_str(),
+                                     error.c_str());
         return;
     }
     bool overflow = false;
@@ -117,12 +121,12 @@ void FakeLightSets_LoadFile(const char* fileName)
         {
             const int index = FakeLightSets_GetCount() - 1;
             FakeLightSets_Clear();
-            VRefusalLog::WarningFor(version, "Glow sets file %s not used: set %d is malformed",
-                                    VPrintableText(fileName).c_str(), index);
+            VLoadFailure::FileRefusedFor(version, "Glow sets file %s not used: set %d is malformed",
+                                         VPrintableText(fileName).c_str(), index);
             return;
         }
     }
     if (overflow)
-        VRefusalLog::WarningFor(version, "Glow sets file %s: more than the table holds, the rest left out",
-                                VPrintableText(fileName).c_str());
+        VLoadFailure::FileRefusedFor(version, "Glow sets file %s: more than the table holds, the rest left out",
+                                     VPrintableText(fileName).c_str());
 }

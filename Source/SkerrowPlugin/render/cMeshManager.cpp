@@ -4,7 +4,7 @@
 #include "core/iZipLoadHost.h"
 #include "entities/cRefTargetEntity.h"
 
-#include "System/cMonotonicClock.h"
+#include "Vision/IVTimer.h"
 #include "Vision/VDynamicMesh.h"
 #include "Vision/VModelTable.h"
 #include "Vision/VRecorder.h"
@@ -192,7 +192,8 @@ void cMeshManager::Update()
                 if (mActive[i - 1]->mSnapshot->GetPriority() > mActive[i]->mSnapshot->GetPriority())
                     std::swap(mActive[i - 1], mActive[i]);
 
-    const double now = mNowSeconds ? mNowSeconds() : cMonotonicClock::NowSeconds();
+    // The engine's clock: a scripted run's slow or drawn frames hold nothing back.
+    const double now = mNowSeconds ? mNowSeconds() : Vision::GetTimer()->GetTickCount();
     const float seconds = mHasLastTime ? static_cast<float>(now - mLastSeconds) : 0.0f;
     mLastSeconds = now;
     mHasLastTime = true;

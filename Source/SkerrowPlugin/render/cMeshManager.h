@@ -76,7 +76,7 @@ public:
 
     // Who says whether the player is watching (the game manager's loading host); null: never.
     void SetHost(iZipLoadHost* host) { mHost = host; }
-    // Seconds from a steady clock; null restores the machine's monotonic clock.
+    // Seconds from a steady clock; null restores the engine's (the wall clock in real time).
     void SetClock(double (*nowSeconds)()) { mNowSeconds = nowSeconds; }
 
     int GetPreloadCount() const { return static_cast<int>(mPreloads.size()); }

@@ -16,10 +16,12 @@
 #include "ui/cMenuSystem.h"
 
 #include "Vision/VCallback.h"
+#include "Vision/VLoadFailure.h"
 #include "Vision/VPathHelper.h"
 #include "Vision/VSceneLoader.h"
 #include "Vision/VString.h"
 #include "Vision/VisError_cl.h"
+#include "Vision/VisFile_cl.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
 #include "Vision/VPrintableText.h"
@@ -102,8 +104,13 @@ void cGameState::UpdateGameStateChanges()
         DeleteCurrent();
     }
 
+    // What a state reads before play is its load: a file there but unusable ends the run. Only
+    // the level's own load names the level; play's own Init still reads for the level.
+    VLoadFailure::SetPlaying(false);
     // The teardown may have requested something else: that request counts.
     const eGameState id = gRequested;
+    if (id != PLAY)
+        VLoadFailure::SetLead(nullptr);
     if (id <= MENU_MAIN)
         SetNetworkState(cNetworkManager::STATE_NO_SESSION);
     if (id == NONE)
@@ -117,6 +124,7 @@ void cGameState::UpdateGameStateChanges()
     gCurrent->Init(inEditor);
     if (!inEditor)
         gCurrent->Start();
+    VLoadFailure::SetPlaying(IsPlayState());
 }
 
 bool cGameState::IsChangePending() { return gCurrent ? gCurrent->mStateId != gRequested : gRequested != NONE; }
@@ -227,6 +235,9 @@ bool cGameState::LoadScene(const char* sceneName, bool showLoadingBar, bool setN
         VisError_cl::Get().Warning("Scene '%s' was not loaded: %s", VPrintableText(fileName.AsChar()).c_str(),
                                    loader.GetLastError());
         gLastSceneError = loader.GetLastError();
+        // A scene that is there but does not load is never shown as an empty world.
+        if (VisFile_cl::Get().Exists(fileName.AsChar()))
+            VLoadFailure::FileRefused("%s", loader.GetLastError());
         return false;
     }
     return true;

@@ -49,6 +49,7 @@
 #include "Vision/VisRenderContext_cl.h"
 #include "Vision/VisRenderer_cl.h"
 #include "Vision/VisVideo_cl.h"
+#include "Vision/VLoadFailure.h"
 #include "Vision/Vision.h"
 #include "Vision/VisionApp_cl.h"
 #include "Vision/VPrintableText.h"
@@ -79,7 +80,6 @@ const VColorRef WAITING_TEXT_COLOUR(0, 0, 255, 255);
 bool gFullDraw = true;
 const cLevelInfo* gPreviousLevel = nullptr;
 char gLevelSceneName[cLevelLoadingState::SCENE_NAME_CHARS] = {};
-VString gLoadFailure;
 
 constexpr int ASSETS_PER_REFRESH = 5;
 constexpr int CONTINUE_TRIGGER = 0;
@@ -210,7 +210,7 @@ bool cLevelLoadingState::OnLoadSceneStatus()
 void cLevelLoadingState::SetFullDraw(bool fullDraw) { gFullDraw = fullDraw; }
 bool cLevelLoadingState::IsFullDraw() { return gFullDraw; }
 const char* cLevelLoadingState::GetLevelSceneName() { return gLevelSceneName; }
-const char* cLevelLoadingState::GetLoadFailure() { return gLoadFailure.AsChar(); }
+std::string cLevelLoadingState::GetLoadFailure() { return VLoadFailure::GetLine(); }
 void cLevelLoadingState::SetPreviousLevel(const cLevelInfo* level) { gPreviousLevel = level; }
 const cLevelInfo* cLevelLoadingState::GetPreviousLevel() { return gPreviousLevel; }
 
@@ -236,7 +236,13 @@ void cLevelLoadingState::Init(bool inEditor)
     LoadLightAttenuationTexture();
     mPrompt = std::make_unique<cPressPrompt>();
     mSceneLoadPending = true;
-    gLoadFailure.Reset();
+    // Whatever this load cannot use ends the run in the level's name.
+    if (level)
+    {
+        VString lead;
+        lead.Format("level %s cannot be played", VPrintableText(level->mName).c_str());
+        VLoadFailure::SetLead(lead.AsChar());
+    }
     // A new load shows its loading screen at its first long step, whatever the clock says.
     game.ResetLoadingRefresh();
     if (cNetEntityTable* entities = cNetEntityTable::Instance())
@@ -293,9 +299,9 @@ void cLevelLoadingState::Init(bool inEditor)
         // the run ends instead, saying why.
         if (!LoadScene(gLevelSceneName, true, true) && level)
         {
+            // A file the load refused first is the cause; the scene's own failure follows from it.
             const char* reason = GetLastSceneError();
-            gLoadFailure.Format("level %s cannot be played: %s", VPrintableText(level->mName).c_str(),
-                                reason[0] != '\0' ? reason : "its scene was not loaded");
+            VLoadFailure::Fail("%s", reason[0] != '\0' ? reason : "its scene was not loaded");
             VisError_cl::Get().Warning("Level %s (row %d) cannot be played: %s", VPrintableText(level->mName).c_str(),
                                        GetLevelIndex(level), reason);
             if (iGameAppFrame* frame = iGameAppFrame::Get())

@@ -5,6 +5,7 @@
 #include "Vision/VSmartPtr.h"
 
 #include <memory>
+#include <string>
 
 class VInputMap;
 class VisScreenMask_cl;
@@ -89,8 +90,8 @@ public:
     static bool IsFullDraw();
     // The scene of the level being loaded: its path with the game mode's suffix.
     static const char* GetLevelSceneName();
-    // Why the run's level could not be played, naming its scene file; "" while none failed.
-    static const char* GetLoadFailure();
+    // Why the run's level could not be played, naming the file it could not use; "" while none failed.
+    static std::string GetLoadFailure();
     // The level loaded last time; a restart of it skips the spoken briefing.
     static void SetPreviousLevel(const cLevelInfo* level);
     // The level loaded last (the menus read its bonus settings); null before any.

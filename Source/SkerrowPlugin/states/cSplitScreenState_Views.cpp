@@ -5,6 +5,7 @@
 #include "mission/cMission.h"
 #include "player/cGameCamera.h"
 #include "player/cPlayer.h"
+#include "player/cPlayerTPSGameCamera.h"
 
 #include "Vision/VRecorder.h"
 #include "Vision/VisRenderContext_cl.h"
@@ -23,15 +24,18 @@ void CopyCamera(const VisRenderContext_cl& from, VisRenderContext_cl& to)
     to.SetFieldOfView(from.GetFovX(), 0.0f);
 }
 
-// The second view's camera: the active camera of a local player that the first view does not show.
+// The second view's camera: a view of the second local player's own, none when the first view
+// shows it. The first player's camera is never taken, nor in co-op the pilot's chase camera, which
+// both players share through the first view: shown in both it would be moved on twice a step, and
+// over a cutscene the first view shows.
 cGameCamera* SecondPlayersCamera(const cMission& mission)
 {
     MyGameManager& game = MyGameManager::GlobalManager();
-    for (int index = 1; index >= 0; --index)
-        if (const cPlayer* player = game.GetPlayer(index))
-            if (cGameCamera* camera = player->GetActiveCamera(); camera && camera != mission.mActiveCamera)
-                return camera;
-    return nullptr;
+    const cPlayer* second = game.GetPlayer(1);
+    cGameCamera* camera = second ? second->GetActiveCamera() : nullptr;
+    if (second && game.GetPlayerMode() == PLAYER_MODE_COOP && camera == second->GetTPSCamera())
+        return nullptr;
+    return camera != mission.mActiveCamera ? camera : nullptr;
 }
 }
 

@@ -313,7 +313,7 @@ void cGuiOverlay::DrawMessages(float dt)
     {
         const cMessage& front = mMessages.front();
         // Each view of a split screen centres its own line.
-        const float x = OverlaySlideCurve(a * 0.25f) * 2600.0f;
+        float x = OverlaySlideCurve(a * 0.25f) * 2600.0f;
         char16_t text[MESSAGE_CHARS + 1] = {};
         const char16_t* source = front.mTextId != 0 ? GetLocalizedText(front.mTextId) : nullptr;
         int length = 0;
@@ -338,6 +338,20 @@ void cGuiOverlay::DrawMessages(float dt)
             if (bandWidth > viewWidth && bandWidth > 0.0f)
                 fit = viewWidth / bandWidth;
         }
+        cFontCache* fonts = cFontCache::Instance();
+        if (screen.IsUp() && fonts)
+        {
+            // It enters from the right and leaves to the left, fading, but never past its view's edges:
+            // a label is read whole while it shows. The centred alignment halves the offset.
+            float lineWidth = 0.0f, lineHeight = 0.0f;
+            MeasureTextBlockW(fonts->GetFont(cFontCache::THIN50), text, lineWidth, lineHeight, 0.0f, fit);
+            const float room = std::max(0.0f, (screen.mWidth / screen.mScale - lineWidth) * 0.5f - VIEW_MARGIN);
+            const float kept = std::clamp(x, -2.0f * room, 2.0f * room);
+            if (kept != x)
+                PlaceScreenMask(mMessageBackground.GetPtr(), mMessageBackground->GetTextureFileName(), kept,
+                                MESSAGE_Y, ALIGN_CENTER_CENTER);
+            x = kept;
+        }
         if (fit < 1.0f)
         {
             const float w = mMessageBackground->GetTargetWidth() * fit;
@@ -347,7 +361,7 @@ void cGuiOverlay::DrawMessages(float dt)
             mMessageBackground->SetPos(px - 0.5f, py - 0.5f);
             mMessageBackground->SetTargetSize(w, h);
         }
-        if (cFontCache* fonts = cFontCache::Instance())
+        if (fonts)
             DrawTextBlockW(fonts->GetFont(cFontCache::THIN50), x, MESSAGE_Y, text, ALIGN_CENTER_CENTER,
                            KindColour(front.mKind, alpha), fonts->GetFont(cFontCache::THIN50BOLD), 0.0f, fit,
                            VColorRef(0, 0, 0, 255));

@@ -4,9 +4,11 @@
 #include "Vision/IVFileInStream.h"
 #include "Vision/IVFileStreamManager.h"
 #include "Vision/VisError_cl.h"
+#include "Vision/VLoadFailure.h"
 #include "core/cProfile.h"
 #include "Vision/VPrintableText.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -39,10 +41,12 @@ void cLocTable::Load()
         return;
     IVFileStreamManager* files = GetFileManager();
     IVFileInStream* stream = files ? files->Open(FILE_NAME) : nullptr;
-    // Without the file every text stays empty and the game goes on.
+    // Without the file every text stays empty and the game goes on; a file there that gives no
+    // text is refused by name instead of showing every screen blank.
     if (!stream)
     {
         mLoaded = true;
+        (void)VLoadFailure::RefuseUnopened(FILE_NAME);
         return;
     }
     const int64_t size = stream->GetSize();
@@ -50,14 +54,23 @@ void cLocTable::Load()
     {
         stream->Close();
         mLoaded = true;
-        VisError_cl::Get().Warning("Localisation table %s is %lld bytes (at most %lld): texts stay empty",
-                                   FILE_NAME, static_cast<long long>(size), static_cast<long long>(MAX_FILE_BYTES));
+        VLoadFailure::FileRefused("%s: %lld bytes, more than the %lld the table may hold", FILE_NAME,
+                                  static_cast<long long>(size), static_cast<long long>(MAX_FILE_BYTES));
         return;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     const int read = size > 0 ? stream->Read(bytes.data(), static_cast<int>(size)) : 0;
     stream->Close();
     LoadFromBytes(bytes.data(), read > 0 ? read : 0);
+    // Keys stand first in the texts: a table with a language and one row of it gives some text.
+    const auto isKey = [](const char16_t* key) { return key != nullptr; };
+    const bool anyRow = mTexts.size() >= static_cast<size_t>(ROW_COUNT) &&
+                        std::any_of(mTexts.begin(), mTexts.begin() + ROW_COUNT, isKey);
+    if (read != size)
+        VLoadFailure::FileRefused("%s: read %d of its %lld bytes", FILE_NAME, read > 0 ? read : 0,
+                                  static_cast<long long>(size));
+    else if (mLanguageCount == 0 || !anyRow)
+        VLoadFailure::FileRefused("%s: no text in it (not a table of UTF-16 rows, a column a language)", FILE_NAME);
 
     if (const cProfile* profile = GetProfile())
         SetLanguage(profile->Get(cProfile::Field::Language));

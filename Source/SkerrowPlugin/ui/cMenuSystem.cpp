@@ -167,10 +167,8 @@ cMenuSystem::~cMenuSystem()
 
 bool cMenuSystem::ReadScriptFile(std::vector<char>& text) const
 {
-    const eScriptTextRead read = ScriptText_Read(SCRIPT_FILE, text);
-    if (read == eScriptTextRead::REFUSED)
-        VisError_cl::Get().Warning("The menu script %s is empty, unreadable or too large", SCRIPT_FILE);
-    return read == eScriptTextRead::READ;
+    // A script there but refused was named by the reader.
+    return ScriptText_Read(SCRIPT_FILE, text) == eScriptTextRead::READ;
 }
 
 void cMenuSystem::CreateScriptInstance()
@@ -182,7 +180,10 @@ void cMenuSystem::CreateScriptInstance()
     VScriptManager& manager = VScriptManager::Global();
     VScriptManager::cInstance* instance = manager.LoadScript(SCRIPT_FILE, text.data(), text.size());
     if (!instance)
+    {
+        ScriptText_RefuseLoad(SCRIPT_FILE, manager.GetLastError().AsChar());
         return;
+    }
     manager.SetOwner(instance, this, sOwnerPusher);
     mScriptInstance = instance;
     (void)manager.CallFunction(instance, "Init", "*");

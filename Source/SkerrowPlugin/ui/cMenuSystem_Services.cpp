@@ -64,7 +64,7 @@ int TextIdOf(const char* key)
         return cTextIds::ERROR_MISSING_TEXT;
     if (const cLocTable* table = cLocTable::Instance(); table && table->HasKey(key))
         return table->FindTextId(key);
-    const int id = cTextIds::FindRow(key);
+    const int id = cTextIds::FindIdByRowName(key);
     return id >= 0 ? id : cTextIds::ERROR_MISSING_TEXT;
 }
 

@@ -105,8 +105,8 @@ VisFont_cl* cMenuText::FindFont(const VString& path)
     if (!fonts || path.IsEmpty())
         return nullptr;
     char wanted[256];
-    std::snprintf(wanted, sizeof(wanted), "%s", path.AsChar());
-    std::replace(wanted, wanted + sizeof(wanted), '\\', '/');
+    const int length = std::snprintf(wanted, sizeof(wanted), "%s", path.AsChar());
+    std::replace(wanted, wanted + std::clamp(length, 0, static_cast<int>(sizeof(wanted)) - 1), '\\', '/');
     for (int slot = 0; slot < cFontCache::FONT_COUNT; ++slot)
         if (strcasecmp(wanted, cFontCache::FONT_FILES[slot]) == 0)
             return fonts->GetFont(slot);

@@ -2282,7 +2282,7 @@ const char* cTextIds::GetRowName(int id)
     return GetName(id);
 }
 
-int cTextIds::FindRow(const char* name)
+int cTextIds::FindIdByRowName(const char* name)
 {
     if (!name)
         return -1;

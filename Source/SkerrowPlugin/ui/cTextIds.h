@@ -28,5 +28,5 @@ public:
     // The name a row of the text table carries: its own name, else its id's; null for neither.
     static const char* GetRowName(int id);
     // The id of a fixed or an own row name; -1 for neither.
-    static int FindRow(const char* name);
+    static int FindIdByRowName(const char* name);
 };

@@ -32,7 +32,7 @@ TEST_F(OutpostAiPanic, ABlastOfThePlayersHelicopterFrightensTheUnitsInItsRadius)
     for (const char* name : outside)
         ASSERT_NE(Unit(name), nullptr) << name;
     cPanicComponentManager& panic = cPanicComponentManager::Instance();
-    const VisVector_cl blast(1600.0f, 1500.0f, 25.0f);
+    const VisVector_cl blast(2200.0f, 2100.0f, 25.0f);
 
     // The local player flies it.
     if (!heli->IsControlledByLocalPlayer())
@@ -45,7 +45,7 @@ TEST_F(OutpostAiPanic, ABlastOfThePlayersHelicopterFrightensTheUnitsInItsRadius)
     cBlastReactions::sAddPanicSource(*heli, blast, 150.0f);
     ASSERT_EQ(panic.GetSourceCount(), 1u);
     EXPECT_FALSE(panic.AddPanicSource(heli, blast + VisVector_cl(50.0f, 0.0f, 0.0f), 150.0f)) << "the same blast";
-    EXPECT_FALSE(panic.AddPanicSource(Unit("enemy_tank"), VisVector_cl(1300, 1500, 25), 150.0f))
+    EXPECT_FALSE(panic.AddPanicSource(Unit("enemy_tank"), VisVector_cl(1900, 2100, 25), 150.0f))
         << "AI blasts frighten nobody";
 
     ASSERT_TRUE(RunFramesUntil([&] { return Unit("guard_1")->IsPanicking(); }, 4)) << "the game steps the panic";

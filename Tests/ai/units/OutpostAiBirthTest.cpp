@@ -91,13 +91,14 @@ TEST_F(OutpostAiBirth, TheCargoPlaneLoopsTheOutpostPath)
     ASSERT_TRUE(wrapped);
     EXPECT_TRUE(plane->IsRunning()) << "a looping path starts over";
     EXPECT_TRUE(mEvents.Events().empty());
-    // It keeps near the route around the outpost, at the route's height.
+    // It keeps near its circuit round the outpost (4000 across), at the circuit's height, high
+    // over every building.
     for (int frame = 0; frame < 10; ++frame)
         FrameWithThinks();
     const VisVector_cl at = plane->GetPosition();
-    EXPECT_NEAR(at.z, 200.0f, 150.0f);
-    EXPECT_LE(std::fabs(at.x), 1500.0f);
-    EXPECT_LE(std::fabs(at.y), 1500.0f);
+    EXPECT_NEAR(at.z, 2200.0f, 150.0f);
+    EXPECT_LE(std::fabs(at.x), 2500.0f);
+    EXPECT_LE(std::fabs(at.y), 2500.0f);
     EXPECT_EQ(plane->GetVisibleBitmask(), 0xFFFFFFFFu);
 }
 

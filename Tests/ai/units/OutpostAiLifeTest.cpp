@@ -91,10 +91,10 @@ TEST_F(OutpostAiLife, ASoldierWithARespawnComesBackAtItsSpawnPlaceWhole)
     EnterPlay();
     cAiUnit* soldier = Unit("guard_2");
     const VisVector_cl spawn = soldier->GetSpawnPosition();
-    EXPECT_FLOAT_EQ(spawn.x, 1700.0f);
+    EXPECT_FLOAT_EQ(spawn.x, 2300.0f);
     soldier->SetRespawnCount(1);
     soldier->SetRespawnTime(2.0f);
-    soldier->Teleport(VisVector_cl(1800.0f, 1600.0f, spawn.z));
+    soldier->Teleport(VisVector_cl(2400.0f, 2200.0f, spawn.z));
     const int respawnEvents = CountEvents("UnitRespawned");
     SendKill(*soldier, false, 0.0f);
     ASSERT_TRUE(RunFramesUntil([&] { return soldier->GetLifeState() == cBaseEntity::LIFE_DEAD; }, 4));

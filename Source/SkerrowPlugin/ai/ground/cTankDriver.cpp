@@ -29,9 +29,10 @@ float AngleOf(float x, float y) { return std::atan2(y, x); }
 // against one stays stopped instead of creeping on and pushing it.
 constexpr float BLOCK_LOOK_AHEAD = 10.0f;
 
-// What can stop a vehicle: a unit's free body at least as heavy as its own. Asked before the
-// exact box test, so the vehicle's own body, the ground and what it can push cost no more than
-// their bounds.
+// What can stop a vehicle: a unit's free body at least as heavy as its own, and an entity's
+// standing body (a building, a wall, a post) that pushes back what meets it; the ground has no
+// entity, and a land mine lets things over it. Asked before the exact box test, so the
+// vehicle's own body, the ground and what it can push cost no more than their bounds.
 class cBlockerFilter final : public vPhysXOverlapFilter
 {
 public:
@@ -39,7 +40,12 @@ public:
 
     bool IsWanted(const vPhysXActor& actor) const override
     {
-        return &actor != &mOwn && actor.IsDynamic() && !actor.IsKinematic() && actor.GetMass() >= mOwnMass &&
+        if (&actor == &mOwn)
+            return false;
+        if (!actor.IsDynamic())
+            return actor.GetOwner() != nullptr &&
+                   (actor.GetActorFlags() & (V_PHYSX_AF_DISABLE_COLLISION | V_PHYSX_AF_DISABLE_RESPONSE)) == 0;
+        return !actor.IsKinematic() && actor.GetMass() >= mOwnMass &&
                dynamic_cast<const cAiUnit*>(actor.GetOwner()) != nullptr;
     }
 
@@ -268,7 +274,8 @@ void cTankDriver::Steer(float dtSeconds)
     Dynamics(v, h, distance);
     Integrate();
     AlignToGround();
-    // A vehicle meeting a body it cannot push stops where it is instead of carrying it along.
+    // A vehicle meeting a body it cannot push stops where it is instead of carrying it along or,
+    // kinematic as a living AI vehicle is, passing through it.
     const float dx = mPosition.x - from.x;
     const float dy = mPosition.y - from.y;
     const float moved = std::sqrt(dx * dx + dy * dy);

@@ -21,6 +21,7 @@ class cMsgHeliSync;
 class cSoundTemplate;
 class VisParticleEffect_cl;
 struct vPhysXContactReport;
+class vPhysXActor;
 class cMsgHeliTransportCompleted;
 class cMsgSetHeliTransportState;
 struct cHeliTransportComponent;
@@ -225,6 +226,14 @@ public:
     void OnBuildingCollision(const vPhysXContactReport& contact);
     // Pushes the helicopter off what it hit and damages both sides by the impact speed.
     void ApplyBounceDamage(const vPhysXContactReport* contact, VisBaseEntity_cl* other, int kind);
+    // Two helicopters' bodies are placed by their drivers each step, so the physics records no
+    // impulse for their meeting: it is their reduced mass times their closing speed along the
+    // contact's normal (`away`, turned away from the other). 0 for anything but a helicopter, and
+    // when they part.
+    float MeetingImpulse(const VisVector_cl& away, const vPhysXActor* partner, const VisBaseEntity_cl* other) const;
+    // The unit's velocity; while its tracked pose reads no motion (a body its driver places is not
+    // tracked while it flies), the velocity the driver flies the body at.
+    VisVector_cl FlightVelocity() const;
     // The push goes to the unit's impulse record, which the driver flies.
     void ApplyImpulse(const VisVector_cl& impulse);
     float GetBounceIgnoreTimer() const { return mBounceIgnoreTimer; }

@@ -20,6 +20,7 @@
 #include "weapons/cBullet.h"
 #include "weapons/cWeapon.h"
 
+#include "Physics/vPhysXActor.h"
 #include "Physics/vPhysXContactReport.h"
 #include "Vision/VArchive.h"
 #include "Vision/VDynamicMesh.h"
@@ -38,6 +39,8 @@ constexpr const char* BUILDING_HIT_EFFECT = "data\\effect\\rocket_building_hit.x
 constexpr int WRECK_NAME_MAX_CHARS = 255;
 // Building contacts right at the start of a game are the level settling, not crashes.
 constexpr uint32_t FIRST_BUILDING_BOUNCE_FRAME = 101;
+// A meeting's impulse is measured in metres a second, as the physics library measures speeds.
+constexpr float METRES_PER_UNIT = 0.01f;
 constexpr int EFFECT_SOURCE_HELI = 8;
 constexpr int EFFECT_KIND_TRAIL = 3;
 constexpr int CRASH_MATERIAL = 2;
@@ -553,11 +556,24 @@ void cHeliAI::ApplyBounceDamage(const vPhysXContactReport* contact, VisBaseEntit
 {
     if (!contact || !IsActive() || !IsAlive() || mRotorSpeed < 0.9f)
         return;
-    VisVector_cl n(0.0f, 0.0f, 0.0f, 0.0f);
+    // The contact's normal turned away from the other side, and the other side's body.
+    VisVector_cl away;
+    const vPhysXActor* partner = nullptr;
     if (contact->mPartners[0].mActor && contact->mPartners[0].mActor == mActor)
-        n = contact->mNormal * contact->mImpulse;
+    {
+        away = contact->mNormal;
+        partner = contact->mPartners[1].mActor;
+    }
     else if (contact->mPartners[1].mActor && contact->mPartners[1].mActor == mActor)
-        n = -(contact->mNormal * contact->mImpulse);
+    {
+        away = -contact->mNormal;
+        partner = contact->mPartners[0].mActor;
+    }
+    else
+        return;
+    VisVector_cl n = away * contact->mImpulse;
+    if (!(Length(n) > 0.01f))
+        n = away * MeetingImpulse(away, partner, other);
     const float nLength = Length(n);
     if (!(nLength > 0.01f) || !std::isfinite(nLength))
         return;
@@ -565,7 +581,7 @@ void cHeliAI::ApplyBounceDamage(const vPhysXContactReport* contact, VisBaseEntit
     if (!heliClass)
         return;
     const float speedMax = heliClass->mSpeedMax;   // at least 1
-    VisVector_cl v = GetVelocity();
+    VisVector_cl v = FlightVelocity();
     const float vLength = std::max(Length(v), 1.0f);
     if (vLength < 0.1f * speedMax)
         v = v * (0.1f * speedMax / vLength);
@@ -592,6 +608,31 @@ void cHeliAI::ApplyBounceDamage(const vPhysXContactReport* contact, VisBaseEntit
         return;
     const float percent = std::clamp(-100.0f * heliClass->mBounceOtherDamage * otherFactor / victimMaxHP, -100000.0f, 0.0f);
     (void)victim->ChangeHP(static_cast<int>(percent) - 1, GetPosition(), IsPlayerControlled());
+}
+
+VisVector_cl cHeliAI::FlightVelocity() const
+{
+    const VisVector_cl tracked = GetVelocity();
+    const cHeliDriver* driver = GetHeliDriver();
+    if (!driver || tracked.x != 0.0f || tracked.y != 0.0f || tracked.z != 0.0f)
+        return tracked;
+    return driver->GetAppliedVelocity();
+}
+
+float cHeliAI::MeetingImpulse(const VisVector_cl& away, const vPhysXActor* partner, const VisBaseEntity_cl* other) const
+{
+    const auto* heli = dynamic_cast<const cHeliAI*>(other);
+    if (!heli || !partner || !mActor)
+        return 0.0f;
+    const VisVector_cl relative = FlightVelocity() - heli->FlightVelocity();
+    const float closing = -(relative.x * away.x + relative.y * away.y + relative.z * away.z);
+    if (!(closing > 0.0f) || !std::isfinite(closing))
+        return 0.0f;
+    const float mine = mActor->GetMass();
+    const float theirs = partner->IsDynamic() && !partner->IsKinematic() ? partner->GetMass() : 0.0f;
+    // A body the physics does not move takes the whole meeting.
+    const float mass = theirs > 0.0f ? mine * theirs / (mine + theirs) : mine;
+    return mass * closing * METRES_PER_UNIT;
 }
 
 float cHeliAI::ChangeHP(int percent, const VisVector_cl& position, bool fromPlayer)

@@ -254,8 +254,7 @@ void cHeliDriver::HoldPosition()
     if (GetFollowTerrain())
         SetFollowTerrain(false);
     mVerticalCorrection = 0.0f;
-    mPlacedHeight = NO_REST;
-    mContactLift = 0.0f;
+    mContactLift.Forget();
     mOrientation = GetOwner().GetRotationMatrix().GetEulerAngles();
     mOrientation.w = 1.0f;
     mAppliedOrientation = mOrientation;
@@ -289,8 +288,7 @@ void cHeliDriver::ResetSpeed()
     if (GetFollowTerrain())
         SetFollowTerrain(false);
     mVerticalCorrection = 0.0f;
-    mPlacedHeight = NO_REST;
-    mContactLift = 0.0f;
+    mContactLift.Forget();
     mAppliedOrientation = mOrientation;
     (void)LoadSway(GetOwner().GetSettingsKey().AsChar());
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "ai/nav/cDriver.h"
+#include "ai/heli/cHeliContactLift.h"
 #include "ai/heli/cHeliManeuver.h"
 #include "entities/cEntityHandle.h"
 
@@ -187,20 +188,25 @@ private:
     bool GetLevelBorder(float border[4]) const;
     // The player's cues for the border: the HUD warning and the blur that rises with the level.
     void ShowBorderCues(bool touching);
-    // The lowest height the body may take at this place, sinking by at most `sink`: the undersides
-    // of the collision shapes it stands on (skids and belly) on whatever static body or ground lies
-    // under them; NO_REST when nothing does within reach.
-    float RestHeight(const VisVector_cl& position, float sink) const;
-    static constexpr float NO_REST = -1.0e30f;
-    // A player's helicopter stops on what stands under it (static bodies, the ground) instead of
-    // sinking into it: the step's sink is cut there, and the sink spent on it is lost. It never
-    // lifts the helicopter; what the bodies' contacts lifted it by while the player neither
-    // climbed nor sank it comes back down to the height he left it at, as far as what is under allows.
-    // Answers how far the body goes back down this step, on top of its velocity.
-    float RestOnWhatIsUnder();
-    // The share (0..1) of a tilt (yaw offset, pitch, roll) the airframe takes at `position` without
-    // pressing a shape's underside deeper into what lies under it than it stands level.
-    float TiltRoomUnder(const VisVector_cl& position, const VisVector_cl& tilt);
+    // The player flies it himself: piloted, in steady flight with the rotor up and no scripted move.
+    bool IsPlayerFlying() const;
+    // The lowest height the body may take where it stands, taken to stand at `height`: where its
+    // shapes, swept down from `above` over that to `below` under it, first meet what bears it (the
+    // ground, a building, a vehicle, a tree); NO_REST when they meet none. What the shapes overlap
+    // from the side bears nothing.
+    float RestHeight(float height, float above, float below) const;
+    static constexpr float NO_REST = iHeliRestUnder::NO_REST;
+    // A player's helicopter stops its sink on what stands under it instead of sinking into it,
+    // and what the bounces lifted it by goes back down (cHeliContactLift); what the physics moved
+    // it up or down by is dropped, so that no
+    // contact lifts it and no two helicopters ride one on the other. Sets the applied climb to
+    // what the flight keeps of it; answers where the step leaves the body and how much of that
+    // way is the lift given back, which the body's placement carries.
+    cHeliContactLift::cMove StopOnWhatIsUnder();
+    // Turns the body to the flight's lean and the sway's tilt, each given way as far as the tilted
+    // airframe would press its shapes deeper into what is under it than it stands level; the
+    // flight's orientation gives way too, so that the view and the aim read the airframe's.
+    void TiltBodyWithinRoomUnder();
     // The helicopter's body: its velocity and rotation set, its position and velocity read.
     VisVector_cl BodyPosition() const;
     VisVector_cl BodyVelocity() const;
@@ -279,10 +285,7 @@ private:
     bool mOutOfBounds = false;
     float mOutOfBoundsLevel = 0.0f;
     float mBorderFocus = -1.0f;
-    // Where the last step placed a player's resting-capable body (NO_REST when it did not), and how
-    // far the bodies' contacts have lifted it above where the player's flight left it.
-    float mPlacedHeight = NO_REST;
-    float mContactLift = 0.0f;
+    cHeliContactLift mContactLift;   // while the player flies it
     // The body's velocity when the helicopter has no dynamic body: what the last step applied.
     VisVector_cl mOwnBodyVelocity{0.0f, 0.0f, 0.0f, 0.0f};
     VisVector_cl mReferencePosition{0.0f, 0.0f, 0.0f, 1.0f};

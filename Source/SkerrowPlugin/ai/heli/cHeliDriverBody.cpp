@@ -6,23 +6,13 @@
 #include "ai/heli/cHeliAI.h"
 #include "ai/heli/cHeliClass.h"
 #include "ai/units/cUnitImpulseComponent.h"
-#include "physics/cRaycastResults.h"
 #include "player/cPlayer.h"
 #include "render/cHeightMap.h"
 #include "ui/cPlayerHud.h"
 #include "core/MathUtils.h"
 
-#include "Physics/VisPhysicsRaycastBase_cl.h"
-#include "Physics/vPhysXActor.h"
-#include "Physics/vPhysXScene.h"
-#include "Vision/VModelShape.h"
-#include "Vision/VModelTable.h"
-#include "Vision/VisMatrix3x3_cl.h"
-
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <vector>
 
 namespace
 {
@@ -32,98 +22,6 @@ constexpr float BORDER_FAR_FOCUS = 30000.0f;
 constexpr float BORDER_NEAR_FOCUS = 300.0f;
 constexpr float BORDER_FOCUS_RANGE = 10.0f;
 constexpr float WINCH_LEASH = 200.0f;
-
-// Room kept under a resting helicopter's shapes, so that a ray from its underside meets what it rests on.
-constexpr float REST_MARGIN = 1.0f;
-// How far under the level airframe a tilt looks for what its underside would meet.
-constexpr float REST_TILT_REACH = 50.0f;
-// Rest rays lie no farther apart than this under a shape, so that nothing narrower slips between them.
-constexpr float REST_SPACING = 50.0f;
-constexpr int REST_ROWS_MAX = 16;
-// Farther in one step than any contact pushes a body: the body was put there.
-constexpr float REST_PUSH_MAX = 50.0f;
-// How fast a gunship the bodies' contacts lifted comes back down to where its flight left it.
-constexpr float REST_RETURN_SPEED = 40.0f;
-
-// The first thing under a point a helicopter rests on: the ground, or a static, kinematic or no
-// lighter body its own body collides with; never the helicopter itself.
-class cRestRaycast : public VisPhysicsRaycastBase_cl
-{
-public:
-    cRestRaycast(const VisBaseEntity_cl& self, const vPhysXActor& actor) : mSelf(&self), mActor(&actor)
-    {
-        pSkippedActor = &actor;   // the rays start inside the airframe
-    }
-
-    bool onHit(VisPhysicsHit_cl& hit) override
-    {
-        if (hit.pHitObject == mSelf || hit.pActor == mActor)
-            return true;
-        bool counts = hit.eHitType == VIS_PHYSX_HIT_STATIC_GEOMETRY;
-        // A vehicle its driver moves (a kinematic body), or a body no lighter than the helicopter's
-        // own (a tree), bears it as a static one does.
-        const bool carrier = hit.eHitType == VIS_PHYSX_HIT_DYNAMIC && hit.pActor &&
-                             (hit.pActor->IsKinematic() || hit.pActor->GetMass() >= mActor->GetMass());
-        if (hit.eHitType == VIS_PHYSX_HIT_STATIC_OBJECT || carrier)
-        {
-            const vPhysXScene* scene = mActor->GetScene();
-            const int group = hit.pActor ? hit.pActor->GetCollisionGroup() : -1;
-            counts = !scene || group < 0 || scene->GetGroupCollision(mActor->GetCollisionGroup(), group);
-        }
-        if (!counts || !(hit.fHitFraction >= 0.0f && hit.fHitFraction <= 1.0f))
-            return true;
-        mFraction = hit.fHitFraction;
-        return false;   // hits come nearest first
-    }
-
-    float mFraction = -1.0f;
-
-private:
-    const VisBaseEntity_cl* mSelf;
-    const vPhysXActor* mActor;
-};
-
-// A box of a model's shape list in the model's frame: its centre, turn and half sizes.
-struct cRestBox
-{
-    VisVector_cl mCentre;
-    VisMatrix3x3_cl mTurn;
-    VisVector_cl mHalf;
-};
-
-// The box that holds a shape of a model's list; false for a hull with no points.
-bool RestBoxOf(const VModelShape& shape, cRestBox& box)
-{
-    box = {shape.mPosition, shape.mRotation.GetMatrix(), VisVector_cl(0.0f, 0.0f, 0.0f)};
-    switch (shape.mKind)
-    {
-    case VModelShape::eKind::Box:
-        box.mHalf = shape.mHalfExtents;
-        return true;
-    case VModelShape::eKind::Sphere:
-        box.mHalf = VisVector_cl(shape.mRadius, shape.mRadius, shape.mRadius);
-        return true;
-    case VModelShape::eKind::Capsule:
-        box.mHalf = VisVector_cl(shape.mRadius, shape.mRadius, shape.mRadius + 0.5f * shape.mHeight);
-        return true;
-    case VModelShape::eKind::Convex:
-        break;
-    }
-    if (shape.mPoints.empty())
-        return false;
-    VisVector_cl low = shape.mPoints.front();
-    VisVector_cl high = low;
-    for (const VisVector_cl& point : shape.mPoints)
-        for (int i = 0; i < 3; ++i)
-        {
-            low[i] = std::min(low[i], point[i]);
-            high[i] = std::max(high[i], point[i]);
-        }
-    const VisVector_cl middle = (low + high) * 0.5f;
-    box.mCentre = shape.mPosition + box.mTurn * VisVector_cl(middle.x, middle.y, middle.z, 0.0f);
-    box.mHalf = (high - low) * 0.5f;
-    return true;
-}
 
 // A history count from a class value: at least one entry, at most the whole ring.
 int HistoryCount(float value)
@@ -230,142 +128,21 @@ void cHeliDriver::ApplyFlight()
     if (!parked)
     {
         UpdateSway();
-        const VisVector_cl& offset = mSway.mOrientationOffset;
-        const VisVector_cl tilt(offset.x, mOrientation.y + offset.y, mOrientation.z + offset.z, 1.0f);
-        const float room = TiltRoomUnder(BodyPosition(), tilt);
-        if (room < 1.0f)
-        {
-            // The flight's own lean gives way too, so that the view and the aim read the airframe's.
-            mOrientation.y *= room;
-            mOrientation.z *= room;
-            mAppliedOrientation = mOrientation;
-        }
-        if (room < 1.0f || offset.x != 0.0f || offset.y != 0.0f || offset.z != 0.0f)
-            SetBodyRotation(VisVector_cl(mOrientation.x + room * tilt.x, room * tilt.y, room * tilt.z, 1.0f));
+        TiltBodyWithinRoomUnder();
     }
-    const float returned = RestOnWhatIsUnder();
+    const cHeliContactLift::cMove move = StopOnWhatIsUnder();
     SetBodyVelocity(mAppliedVelocity);
 
     cAiUnit& unit = GetOwner();
     VisVector_cl position = BodyPosition() + mAppliedVelocity * DT;
-    position.z -= returned;
+    if (IsPlayerFlying())
+        position.z = move.mHeight;
     position.w = 1.0f;
     unit.SetPosition(position);
     SetLastPosition(position);
     SetCurrentPoint(position);
-    if (mPlacedHeight != NO_REST)
-        mPlacedHeight = position.z;
-}
-
-float cHeliDriver::RestHeight(const VisVector_cl& position, float sink) const
-{
-    const cAiUnit& unit = GetOwner();
-    const vPhysXActor* actor = unit.GetActor();
-    const VModelInfo* model = VModelTable::Global().FindModel(unit.GetModelFile().AsChar());
-    if (!actor || !model || !std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
-        !std::isfinite(sink))
-        return NO_REST;
-    const VisMatrix3x3_cl rotation = unit.GetRotationMatrix();
-    const VisVector_cl& scaling = unit.GetScaling();
-    auto world = [&](const VisVector_cl& local) {
-        VisVector_cl p = position + rotation * VisVector_cl(local.x * scaling.x, local.y * scaling.y,
-                                                             local.z * scaling.z, 0.0f);
-        p.w = 1.0f;
-        return p;
-    };
-    float rest = NO_REST;
-    // Points of a box's underside no farther apart than REST_SPACING, corners included, each on
-    // what lies under it. A ray starts at the box's top: what stands beside the airframe or over it
-    // is no rest, but whatever the tilted airframe has sunk into (a truck's side under the tail) is.
-    const auto restOn = [&](const cRestBox& box) {
-        const int across = std::clamp(static_cast<int>(std::ceil(2.0f * box.mHalf.x / REST_SPACING)), 1, REST_ROWS_MAX);
-        const int along = std::clamp(static_cast<int>(std::ceil(2.0f * box.mHalf.y / REST_SPACING)), 1, REST_ROWS_MAX);
-        for (int i = 0; i <= across; ++i)
-            for (int j = 0; j <= along; ++j)
-            {
-                const VisVector_cl spot((2.0f * i / across - 1.0f) * box.mHalf.x,
-                                        (2.0f * j / along - 1.0f) * box.mHalf.y, -box.mHalf.z, 0.0f);
-                const VisVector_cl bottom = world(box.mCentre + box.mTurn * spot);
-                const VisVector_cl top =
-                    world(box.mCentre + box.mTurn * VisVector_cl(spot.x, spot.y, box.mHalf.z, 0.0f));
-                cRestRaycast ray(unit, *actor);
-                ray.vRayStart = VisVector_cl(bottom.x, bottom.y, std::max(top.z, bottom.z + REST_MARGIN), 1.0f);
-                ray.vRayEnd = VisVector_cl(bottom.x, bottom.y, bottom.z - sink - REST_MARGIN, 1.0f);
-                PerformRaycast(nullptr, ray);
-                if (!(ray.mFraction > 0.0f))
-                    continue;
-                const float surface = ray.vRayStart.z + (ray.vRayEnd.z - ray.vRayStart.z) * ray.mFraction;
-                rest = std::max(rest, position.z + surface + REST_MARGIN - bottom.z);
-
-            }
-    };
-    // The shapes its body is made of, or the model's own box when it lists none.
-    const std::vector<VModelShape>& collision = model->mShapes[VMODEL_SHAPES_COLLISION];
-    const std::vector<VModelShape>& shapes = collision.empty() ? model->mShapes[VMODEL_SHAPES_PHYSICS] : collision;
-    cRestBox box;
-    for (const VModelShape& shape : shapes)
-        if (RestBoxOf(shape, box))
-            restOn(box);
-    if (shapes.empty() && model->mBoxMax.x > model->mBoxMin.x && model->mBoxMax.y > model->mBoxMin.y &&
-        model->mBoxMax.z > model->mBoxMin.z)
-        restOn({(model->mBoxMin + model->mBoxMax) * 0.5f, VisMatrix3x3_cl(), (model->mBoxMax - model->mBoxMin) * 0.5f});
-    return std::isfinite(rest) ? rest : NO_REST;
-}
-
-float cHeliDriver::RestOnWhatIsUnder()
-{
-    if (!IsPlayerPiloted() || GetFlyState() != 0 || !(GetRotorSpeed() > 0.8f) || IsScriptedMove())
-    {
-        mPlacedHeight = NO_REST;
-        mContactLift = 0.0f;
-        return 0.0f;
-    }
-    const VisVector_cl position = BodyPosition();
-    // What the bodies' contacts did to the body since the last step placed it; a jump no contact
-    // makes (a teleport) starts afresh. The player's climb or sink sets the height anew.
-    const float pushed = mPlacedHeight == NO_REST ? 0.0f : position.z - mPlacedHeight;
-    mContactLift = std::isfinite(pushed) && std::fabs(pushed) < REST_PUSH_MAX ? std::max(0.0f, mContactLift + pushed)
-                                                                               : 0.0f;
-    if (mControlInputs.mValues[2] != 0.0f)
-        mContactLift = 0.0f;
-    mPlacedHeight = position.z;
-    const float flight = mAppliedVelocity.z * DT;
-    // Never back under the lowest height a player's helicopter may fly (over water, its surface's floor).
-    const float back =
-        std::clamp(position.z + flight - FloorHeight(), 0.0f, std::min(mContactLift, REST_RETURN_SPEED * DT));
-    const float step = flight - back;
-    if (!(step < 0.0f))
-        return 0.0f;
-    const float rest = RestHeight(position, -step);
-    // It only stops the sink: already below the rest (pushed in from the side, or tilted into what
-    // is under), it holds its height and the bodies' contact keeps it out.
-    float z = position.z + step;
-    if (rest != NO_REST)
-        z = std::max(z, std::min(rest, position.z));
-    // The way back is the body's placement, not the flight's velocity, which the flight model reads back.
-    const float returned = std::clamp(position.z + flight - z, 0.0f, back);
-    mContactLift -= returned;
-    mAppliedVelocity.z = (z + returned - position.z) / DT;
-    if (z > position.z + step)
-        mLocalVelocity.z = std::max(mLocalVelocity.z, 0.0f);
-    return returned;
-}
-
-float cHeliDriver::TiltRoomUnder(const VisVector_cl& position, const VisVector_cl& tilt)
-{
-    if (!IsPlayerPiloted() || GetFlyState() != 0 || !(GetRotorSpeed() > 0.8f) || IsScriptedMove())
-        return 1.0f;
-    // The tilt may take the airframe no deeper into what is under it than the level airframe
-    // stands: a nose dipped by speeding up, or a tail by the sway, leans only as far as there is room.
-    SetBodyRotation(VisVector_cl(mOrientation.x, 0.0f, 0.0f, 1.0f));
-    const float level = RestHeight(position, REST_TILT_REACH);
-    SetBodyRotation(VisVector_cl(mOrientation.x + tilt.x, tilt.y, tilt.z, 1.0f));
-    const float tilted = RestHeight(position, REST_TILT_REACH);
-    const float base = level == NO_REST ? position.z - REST_TILT_REACH : level;
-    const float allowed = std::max(position.z, base);
-    if (tilted == NO_REST || tilted <= allowed)
-        return 1.0f;
-    return std::clamp((allowed - base) / (tilted - base), 0.0f, 1.0f);
+    if (IsPlayerFlying())
+        mContactLift.Placed(position.z);
 }
 
 void cHeliDriver::ConstrainVelocity()
@@ -405,7 +182,7 @@ void cHeliDriver::ConstrainVelocity()
     }
     mImpulseRatio = mExtraVelocityA.GetLength() / std::max(c.mSpeedMax, 1.0f);
 
-    if (IsPlayerPiloted() && GetFlyState() == 0 && GetRotorSpeed() > 0.8f && !IsScriptedMove())
+    if (IsPlayerFlying())
     {
         MyGameManager& game = MyGameManager::GlobalManager();
         const float floorHeight = FloorHeight();

@@ -64,19 +64,27 @@ function Init(mission)
     FiredBeforeFiringHint = false
     mission:PlayerKeyPress("FirePrimary", "FiredBeforeFiringHint = true")
     mission:DelayedCall(7, "ShowFiringHint(self)")
+    -- Shot down, the pilot has nothing to fire: the hint goes with the gunship.
+    GunshipDown = false
+    mission:CheckUnitKilled("Gunship", "player_heli", 1, true)
 end
 
 -- How to fire, held until the player fires (a trigger already held counts) or a while has
 -- passed; hidden, it fades out over its last second.
 local FIRING_HINT_LONGEST_SECONDS = 15
 function ShowFiringHint(mission)
-    if FiredBeforeFiringHint then
+    if FiredBeforeFiringHint or GunshipDown then
         return
     end
     mission:PlayerKeyPress("FirePrimary", "")
     mission:Hint(game.AFG1_HINT_FIRE_MG, 2, false)
     mission:PlayerKeyPress("FirePrimary", "self:HideHint()")
     mission:DelayedCall(FIRING_HINT_LONGEST_SECONDS, "self:HideHint()")
+end
+
+function UnitKilled_Gunship(mission, scriptId, objectKey)
+    GunshipDown = true
+    mission:HideHint()
 end
 
 function UnitKilled_Warehouse(mission, scriptId, objectKey)
