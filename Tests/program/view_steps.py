@@ -46,7 +46,8 @@ SEQUENCES = [
     ("up_then_forward", [(0.0, "UP", 2.5), (1.0, "W", 3.0)]),
     ("fast_up_then_down", [(0.0, "W", 5.0), (2.0, "UP", 0.6), (2.8, "DOWN", 1.5), (4.5, "UP", 1.0)]),
     ("turbo_up", [(0.0, "W", 4.0), (0.0, "LALT", 4.0), (2.0, "UP", 1.5)]),
-    ("turning_up_and_down", [(0.0, "LEFT", 4.0), (0.5, "UP", 1.5), (2.5, "DOWN", 1.5), (1.0, "W", 3.0)]),
+    # W waits until the turn has swung the nose clear of the power line's second pole.
+    ("turning_up_and_down", [(0.0, "LEFT", 4.0), (0.5, "UP", 1.5), (2.5, "DOWN", 1.5), (1.1, "W", 3.0)]),
     ("climb_and_sink", [(0.0, "E", 2.0), (0.5, "UP", 1.0), (2.0, "Q", 2.0), (2.5, "DOWN", 1.0),
                         (0.0, "W", 4.0)]),
     ("slide_up", [(0.0, "D", 2.5), (0.5, "UP", 1.5), (2.5, "A", 2.0), (3.0, "DOWN", 1.0)]),
