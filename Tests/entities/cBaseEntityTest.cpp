@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -459,4 +460,92 @@ TEST_F(BaseEntityFixture, SilentDeathSendsNothing)
     EXPECT_EQ(entity.GetLifeState(), cBaseEntity::LIFE_DEAD);
     EXPECT_FLOAT_EQ(entity.GetHP(), 0.0f);
     EXPECT_EQ(mNetwork.GetOutgoingCount(), queued);
+}
+
+// Every change is sent as the new hit points and lands a step or two later, wherever in the step it is
+// reckoned: physics contacts come before the step's network frame, thinks inside it, and a change of
+// hit points a message carries when that message executes.
+TEST_F(BaseEntityFixture, EveryChangeOfHitPointsInOneStepCounts)
+{
+    const auto hit = [](float damage, float delaySeconds = 0.0f) {
+        return [=](cBaseEntity& entity) { entity.ApplyDamage(damage, 1.0f, true, delaySeconds); };
+    };
+    const auto percent = [](int change) { return [=](cBaseEntity& entity) { (void)entity.AddHPPercent(change); }; };
+    const auto changeMessage = [this](float change) {
+        return [this, change](cBaseEntity& entity) {
+            cMsgChangeUnitHP* msg = CreateMsgChangeUnitHP();
+            ASSERT_NE(msg, nullptr);
+            msg->mHP = change;
+            mNetwork.Send(&entity, msg);
+        };
+    };
+    using tChange = std::function<void(cBaseEntity&)>;
+    const auto none = [](cBaseEntity&) {};
+    struct Case
+    {
+        const char* name;
+        tChange inStep;      // a think of one step
+        tChange nextContact;  // delivered by the physics before the next step
+        tChange nextInStep;  // a think of the next step
+        float hp;
+        bool dead;
+    };
+    const Case cases[] = {
+        {"two hits in one think", [&](cBaseEntity& e) { hit(20.0f)(e); percent(-10)(e); }, none, none, 70.0f, false},
+        {"a heal and a hit in one think", [&](cBaseEntity& e) { percent(15)(e); hit(40.0f)(e); }, none, none, 75.0f, false},
+        {"a contact, then a think", none, hit(20.0f), percent(-10), 70.0f, false},
+        {"a think, a contact, a think", hit(20.0f), hit(5.0f), percent(-10), 65.0f, false},
+        // The message's change is reckoned as it executes, next step, before the hit sent with it lands.
+        {"a change message sent ahead of a hit", [&](cBaseEntity& e) { changeMessage(-30.0f)(e); hit(20.0f)(e); }, none,
+         none, 50.0f, false},
+        {"a change message, then a hit in the step it executes in", changeMessage(-30.0f), none, hit(20.0f), 50.0f,
+         false},
+        // A death is one message: a later hit neither brings the entity back nor counts.
+        {"a lethal hit, then another", [&](cBaseEntity& e) { hit(120.0f)(e); hit(10.0f)(e); }, none, none, -20.0f, true},
+        // A death's delay is not waited for: a hit meanwhile builds on the hit points as they are.
+        {"a delayed death, then a hit", [&](cBaseEntity& e) { hit(120.0f, 1.0f)(e); hit(10.0f)(e); }, none, none, 90.0f,
+         false},
+    };
+    AddClass("Crate", 100.0f, 100.0f, 100.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cBaseEntity entity;
+        Prepare(entity, "Crate");
+        Step([&] { c.inStep(entity); });
+        c.nextContact(entity);
+        Step([&] { c.nextInStep(entity); });
+        Steps(3);
+        EXPECT_FLOAT_EQ(entity.GetHP(), c.hp);
+        EXPECT_EQ(entity.GetLifeState() == cBaseEntity::LIFE_DEAD, c.dead);
+        mNetwork.ClearQueues();
+    }
+}
+
+// Once this peer's message has landed, another peer's word that lands after it is what the next change
+// builds on: this peer's own reckoning is not kept past it.
+TEST_F(BaseEntityFixture, AChangeBuildsOnAPeersHitPointsThatLandedAfterOurs)
+{
+    AddClass("Crate", 100.0f, 100.0f, 100.0f);
+    cBaseEntity entity;
+    Prepare(entity, "Crate");
+    Step([&] { entity.ApplyDamage(20.0f, 1.0f, true, 0.0f); });
+    cMsgSetHP* peers = CreateMsgSetHP();
+    ASSERT_NE(peers, nullptr);
+    peers->mHP = 50.0f;
+    peers->mNetId = mNetwork.GetEntityTable()->GetId(&entity);
+    cMsgStream packet(256);
+    packet.WriteUInt(1, 8);   // the host's other peer
+    packet.WriteUInt((mNetwork.GetFrameNumber() + 1) & 0xFFFFu, 16);
+    packet.WriteF32(1.0f);
+    ASSERT_TRUE(peers->Write(packet));
+    peers->Release();
+    cMsgStream received(packet.GetData(), packet.GetWritePos());
+    mNetwork.ReadCommandPacket(received, 0, 0, true);
+    Step([&] {
+        ASSERT_FLOAT_EQ(entity.GetHP(), 50.0f) << "ours landed first, the peer's after it";
+        entity.ApplyDamage(10.0f, 1.0f, true, 0.0f);
+    });
+    Steps(2);
+    EXPECT_FLOAT_EQ(entity.GetHP(), 40.0f);
 }

@@ -695,9 +695,10 @@ void cBaseEntity::ApplyDamage(float damage, float factor, bool ignoreArmor, floa
         if (damage <= 0.0f)
             return;
     }
-    if (mHP <= 0.0f)
+    const float hp = GetHPToChange();
+    if (hp <= 0.0f)
         return;
-    const float newHP = mHP - damage * factor * mDamageMultiplier;
+    const float newHP = hp - damage * factor * mDamageMultiplier;
     SendHP(newHP, newHP <= 0.0f ? delaySeconds : 0.0f);
     ReactToPlayerHit();
 }
@@ -730,7 +731,7 @@ void cBaseEntity::ReactToPlayerHit()
 
 float cBaseEntity::AddHPPercent(int percent)
 {
-    const float newHP = mHP + static_cast<float>(percent) / 100.0f * GetMaxHP();
+    const float newHP = GetHPToChange() + static_cast<float>(percent) / 100.0f * GetMaxHP();
     SendHP(newHP, 0.0f);
     return newHP;
 }
@@ -775,7 +776,24 @@ void cBaseEntity::SendHP(float hp, float delaySeconds)
     cMsgSetHP* msg = CreateMsgSetHP();
     if (msg)
         msg->mHP = hp;
+    // A death's delay is not waited for: until it runs out, changes build on the hit points as they are.
+    const cNetworkManager* network = cNetworkManager::Instance();
+    if (msg && network && !(delaySeconds > 0.0f))
+    {
+        mSentHP = hp;
+        mSentHPFrame = network->GetCommandDueFrame();
+    }
     SendToEveryPeer(msg, delaySeconds);
+}
+
+float cBaseEntity::GetHPToChange() const
+{
+    const cNetworkManager* network = cNetworkManager::Instance();
+    if (!network || mSentHPFrame == 0)
+        return mHP;
+    // Frames count from 0 again in a new session: a message of the old one is never awaited.
+    const uint32_t frame = network->GetFrameNumber();
+    return frame != 0 && frame <= mSentHPFrame && frame + 2 >= mSentHPFrame ? mSentHP : mHP;
 }
 
 void cBaseEntity::SendToEveryPeer(cMsgBase* msg, float delaySeconds)
@@ -961,6 +979,9 @@ void cBaseEntity::OnMsgSetHP(cMsgSetHP& msg, VisBaseEntity_cl* target)
     if (!entity || !std::isfinite(msg.mHP))
         return;
     const float newHP = msg.mHP;
+    // Ours has landed: what follows builds on the hit points as they now are, another peer's word included.
+    if (msg.mIsLocal && newHP == entity->mSentHP)
+        entity->mSentHPFrame = 0;
     if (entity->mHP <= 0.0f && newHP <= 0.0f)
         return;
     entity->mHP = newHP;
@@ -1009,7 +1030,7 @@ void cBaseEntity::OnMsgChangeUnitHP(cMsgChangeUnitHP& msg, VisBaseEntity_cl* tar
         entity->mLastDamage.mHitDirection = msg.mBulletDirection;
         entity->mLastDamage.mWeaponType = msg.mBulletType;
     }
-    entity->SendHP(entity->mHP + msg.mHP, 0.0f);
+    entity->SendHP(entity->GetHPToChange() + msg.mHP, 0.0f);
 }
 
 void cBaseEntity::SetOriginalHP(float maxHP)
@@ -1019,7 +1040,7 @@ void cBaseEntity::SetOriginalHP(float maxHP)
     const float oldMaxHP = mBaseMaxHP;
     mBaseMaxHP = maxHP;
     // Without an old maximum there is no share to keep: the entity starts whole.
-    SendHP(oldMaxHP > 0.0f ? mHP * (maxHP / oldMaxHP) : GetMaxHP(), 0.0f);
+    SendHP(oldMaxHP > 0.0f ? GetHPToChange() * (maxHP / oldMaxHP) : GetMaxHP(), 0.0f);
 }
 
 void cBaseEntity::SetBaseHP(float baseHP)

@@ -212,6 +212,10 @@ public:
 
     float GetMaxHP() const { return mBaseMaxHP * (1.0f + mHPBonusPercent / 100.0f); }
     float GetHP() const { return mHP; }
+    // The hit points a change reckoned now builds on: those of the last set-HP message this
+    // peer sent while it is still on its way, else the current ones. Two changes in one step
+    // would otherwise both start from the same hit points, and the second undo the first.
+    float GetHPToChange() const;
     int GetLifeState() const { return mLifeState; }
     bool IsAlive() const { return mLifeState == LIFE_ALIVE; }
     float GetArmor() const { return mArmor; }
@@ -286,6 +290,9 @@ protected:
     float mBlastDelaySeconds = 0.0f;
 
 private:
+    float mSentHP = 0.0f;
+    uint32_t mSentHPFrame = 0;   // the network frame the message carrying mSentHP executes in; 0 for none
+
     void SendHP(float hp, float delaySeconds);
     // To every peer, this one included; the message goes back to its pool without a manager.
     void SendToEveryPeer(cMsgBase* msg, float delaySeconds);

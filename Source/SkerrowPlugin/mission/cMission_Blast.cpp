@@ -261,7 +261,7 @@ void cMission::StepFireOnPath()
                 if (!unit || unit == burnt || !unit->IsAlive() || Length(unit->GetPosition() - position) > fire.mHitRadius)
                     continue;
                 burnt = unit;
-                unit->SendSetHPMessage(unit->GetHP() -
+                unit->SendSetHPMessage(unit->GetHPToChange() -
                                        unit->GetMaxHP() * fire.mHitDamage * fire.mSpawnInterval * 0.01f);
             }
             fire.mParam += fire.mRate * fire.mSpawnInterval;

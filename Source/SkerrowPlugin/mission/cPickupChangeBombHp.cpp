@@ -18,7 +18,8 @@ void cPickupChangeBombHp::Update(float)
     // still on its way, and the knock would never count.
     if (!(bomb->mPendingCarryDamage > 0.0f))
         return;
-    const float from = mSentHP >= 0.0f && mSentHP < bomb->GetHP() ? mSentHP : bomb->GetHP();
+    const float hp = bomb->GetHPToChange();
+    const float from = mSentHP >= 0.0f && mSentHP < hp ? mSentHP : hp;
     mSentHP = from - bomb->mPendingCarryDamage;
     bomb->mPendingCarryDamage = 0.0f;
     bomb->SendSetHPMessage(mSentHP);

@@ -223,6 +223,7 @@ void cNetworkManager::Update()
         if (mFrame != 0)
             mPlayerManager->ResetClockSamples();
         mFrame = 0;
+        mFlushedFrame = 0;
         mPlaySteps = 0;
     }
     if (iGameAppFrame* app = iGameAppFrame::Get())
@@ -232,8 +233,16 @@ void cNetworkManager::Update()
     mPlayerManager->UpdateClockSpeed(mFrame);
 }
 
+uint32_t cNetworkManager::GetCommandDueFrame() const
+{
+    if (mFrame == 0)
+        return 0;
+    return mFrame + (mFlushedFrame == mFrame ? 2u : 1u);
+}
+
 void cNetworkManager::Flush()
 {
+    mFlushedFrame = mFrame;
     // Without a record every target selects nothing: what was sent goes nowhere.
     const bool anyRecord = GetPlayerCount() != 0;
     while (cMsgBase* msg = mOutgoing->PopFront())
@@ -283,6 +292,7 @@ void cNetworkManager::SetState(int state)
         mEntityTable->Reset(false);
         ClearQueues();
         mFrame = 0;
+        mFlushedFrame = 0;
         mPlaySteps = 0;
     }
     mState = state;

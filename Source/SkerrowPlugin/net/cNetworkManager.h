@@ -84,6 +84,9 @@ public:
     // Whether this peer handed out the id.
     bool IsLocallyOwnedId(uint32_t id) const;
     uint32_t GetFrameNumber() const { return mFrame; }
+    // The frame in which a command sent now executes here: the next one, or the one after once
+    // this step's commands have gone. 0 out of play, where frames do not run.
+    uint32_t GetCommandDueFrame() const;
     uint32_t GetPlayStepCount() const { return mPlaySteps; }
     // Set when a lost mission result takes effect; a level load clears it.
     void SetEndFlag(bool on) { mEndFlag = on; }
@@ -206,6 +209,7 @@ private:
     std::unique_ptr<cNetEntityTable> mEntityTable;
     std::unique_ptr<cPlatformManager> mPlatformManager;
     uint32_t mFrame = 0;      // +1 each step in state 5, 0 in every other state
+    uint32_t mFlushedFrame = 0;  // the frame whose commands went out last
     uint32_t mPlaySteps = 0;  // steps in state 5 since the overlay was last hidden
     bool mEndFlag = false;
     std::unique_ptr<cMsgQueue> mOutgoing;

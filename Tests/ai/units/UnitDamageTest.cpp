@@ -233,3 +233,33 @@ TEST_F(UnitDamage, APlayersUnitTakesNoDamageWhileTheOverlayIsHidden)
     Deliver();
     EXPECT_FLOAT_EQ(own->GetHP(), own->GetMaxHP() - 100.0f);
 }
+
+// Every change travels as the new hit points and executes a step later: two hits in one step (a
+// helicopter's own bounce damage and the other's, at one meeting) both count, whichever comes first.
+TEST_F(UnitDamage, TwoHitsInOneStepBothCount)
+{
+    cAiUnit* unit = Unit("Enemy", VisVector_cl(0.0f, 0.0f, 0.0f));
+    ASSERT_NE(unit, nullptr);
+    const float maxHP = unit->GetMaxHP();
+    const struct
+    {
+        const char* order;
+        bool damageFirst;
+    } cases[] = {{"damage, then a percentage", true}, {"a percentage, then damage", false}};
+    float expected = maxHP;
+    for (const auto& c : cases)
+    {
+        if (c.damageFirst)
+            unit->ApplyDamage(100.0f, 1.0f, true, 0.0f);
+        (void)unit->AddHPPercentAt(-10, VisVector_cl(0.0f, 0.0f, 0.0f));
+        if (!c.damageFirst)
+            unit->ApplyDamage(100.0f, 1.0f, true, 0.0f);
+        Deliver();
+        expected -= 100.0f + 0.1f * maxHP;
+        EXPECT_FLOAT_EQ(unit->GetHP(), expected) << c.order;
+    }
+    // A step later a change builds on the hit points the last one left.
+    unit->ApplyDamage(50.0f, 1.0f, true, 0.0f);
+    Deliver();
+    EXPECT_FLOAT_EQ(unit->GetHP(), expected - 50.0f);
+}

@@ -352,6 +352,36 @@ TEST_F(UnitLife, RegenerationAddsItsShareEveryHalfSecondUpToTheMaximum)
     EXPECT_FLOAT_EQ(unit->GetHP(), maximum);
 }
 
+// A hit in every step: the regeneration's share and the burn's damage count beside the hits, and the
+// regeneration is held at the maximum from the hit points the hits leave.
+TEST_F(UnitLife, RegenerationAndBurnsCountBesideTheHitsOfTheirSteps)
+{
+    float maximum = 0.0f;
+    cAiUnit* unit = HealthySoldier(maximum);
+    ASSERT_NE(unit, nullptr);
+    unit->SendSetHP(maximum - 5.0f);
+    Deliver();
+    for (int i = 0; i < 10; ++i)
+    {
+        unit->ApplyDamage(2.0f, 1.0f, true, 0.0f);
+        unit->RegenerateHitPoints();
+        Step();
+    }
+    Deliver();
+    EXPECT_FLOAT_EQ(unit->GetHP(), maximum - 5.0f - 20.0f + maximum * 0.01f);
+
+    ASSERT_TRUE(unit->SendBurn(2.0f, 10.0f, true));
+    ASSERT_GE(StepsUntil([&] { return unit->IsBurning(); }, 3), 0);
+    const float before = unit->GetHP();
+    for (int i = 0; i < 20; ++i)
+    {
+        unit->ApplyDamage(1.0f, 1.0f, true, 0.0f);
+        Step();
+    }
+    Deliver();
+    EXPECT_NEAR(unit->GetHP(), before - 10.0f - 20.0f, 1.0f) << "10 per second for one second, and 20 hits";
+}
+
 TEST_F(UnitLife, AUnitOffTheHudRegeneratesNothingUntilItIsBack)
 {
     float maximum = 0.0f;

@@ -35,7 +35,7 @@ int UnitHP_AchievementEvents(const cAiUnit& unit, float before, float after, boo
 
 float UnitHP_Change(cAiUnit& unit, int percent, const VisVector_cl& position, bool fromPlayer)
 {
-    const float before = unit.GetHP();
+    const float before = unit.GetHPToChange();
     const float after = unit.cBaseEntity::ChangeHP(percent, position, fromPlayer);
     int events[2] = {};
     const int count = UnitHP_AchievementEvents(unit, before, after, fromPlayer, events);

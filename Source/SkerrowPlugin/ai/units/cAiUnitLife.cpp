@@ -968,9 +968,10 @@ void cAiUnit::RegenerateHitPoints()
     {
         mRegenerationTimer -= REGENERATION_PERIOD;
         const float maximum = GetMaxHP();
+        const float hp = GetHPToChange();
         // A unit the HUD leaves out is not healed meanwhile.
-        if (mHP < maximum && !IsHudOff())
-            SendSetHPMessage(std::min(maximum, mHP + percent * maximum * 0.005f * gEasyModeRegenerationFactor));
+        if (hp < maximum && !IsHudOff())
+            SendSetHPMessage(std::min(maximum, hp + percent * maximum * 0.005f * gEasyModeRegenerationFactor));
     }
 }
 

@@ -54,7 +54,7 @@ void cAiUnit::OnItemCollected(cPhysXEntity* item)
     {
         const float amount = std::strcmp(text, "Percent") == 0 ? static_cast<float>(number) * GetMaxHP() / 100.0f
                                                               : static_cast<float>(number);
-        const float hp = GetHP() + amount;
+        const float hp = GetHPToChange() + amount;
         SendSetHPMessage(hp < GetMaxHP() ? hp : GetMaxHP());
         break;
     }

@@ -42,7 +42,7 @@ void cDamagePerSecond::Update(float)
     {
         mTimeLeft -= COMPONENT_STEP_SECONDS;
         if (mDamagePerSecond > 0.0f && !mOwner->IsInvulnerable())
-            mOwner->SendSetHP(mOwner->GetHP() - std::fabs(mTimeLeft - mPreviousTimeLeft) * mDamagePerSecond);
+            mOwner->SendSetHP(mOwner->GetHPToChange() - std::fabs(mTimeLeft - mPreviousTimeLeft) * mDamagePerSecond);
         mPreviousTimeLeft = mTimeLeft;
         return;
     }
