@@ -1,10 +1,13 @@
 
 -- The aim check, appended to a copy of the outpost's mission script whose key 6 calls
 -- StartAimCheck: the player's gunship, made invulnerable, hovers low west of the warehouse facing
--- its west wall. Every other unit is switched off, so that nothing the crosshair passes is locked.
+-- its west wall: south of the barn's line, so that neither its tail nor the chase view behind it
+-- reaches into the barn, and low enough that every seat's crosshair stands on the wall below the
+-- eave, not on the roof's slope, which the gun under the view cannot see past the eave. Every other
+-- unit is switched off, so that nothing the crosshair passes is locked.
 -- A second key 6, a second after the first, sets the outpost's tank, invulnerable, on the open
 -- ground 800 ahead of where the gunship really hovers, for the crosshair to lock on.
-local AIM_CHECK_HELI = Vision.VisVector_cl(-1400, 300, 350)
+local AIM_CHECK_HELI = Vision.VisVector_cl(-1200, -100, 150)
 local AIM_CHECK_IDLE = "guard_1;guard_2;guard_3;guard_4;villager_1;villager_2;Gun1;squad_1;squad_2;" ..
     "train_loco;supply_truck;reinforcement_1;cargo_plane;corridor_walker;heli_patrol;heli_circler;Critter1;" ..
     "soldier_1;soldier_2;soldier_3;soldier_4;convoy_tank_1;convoy_tank_2;traffic_car_1;node_walker;" ..
