@@ -251,10 +251,12 @@ private:
     std::vector<cFound> mFound;
 };
 
-// Only a kinematic body can have a stand-in: a static one keeps its shape without asking.
+// Only a kinematic body of mesh hulls has a stand-in; its mark spares every other pair the
+// lookup of the actor.
 const btCollisionShape* StillShapeOf(const btCollisionObject* object)
 {
-    const vPhysXActor* actor = object->isKinematicObject() ? ActorOf(object) : nullptr;
+    const bool standIn = object->getUserIndex2() == vPhysXActor::STAND_IN_MARK && object->isKinematicObject();
+    const vPhysXActor* actor = standIn ? ActorOf(object) : nullptr;
     return actor ? vPhysXActor_GetStillShape(*actor) : object->getCollisionShape();
 }
 
