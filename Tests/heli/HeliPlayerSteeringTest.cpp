@@ -12,6 +12,9 @@
 #include "mission/cMission.h"
 #include "player/cPlayer.h"
 #include "player/cPlayerTPSGameCamera.h"
+#include "Physics/vPhysXActor.h"
+#include "Physics/vPhysXModule.h"
+#include "Physics/vPhysXScene.h"
 #include "render/cHeightMap.h"
 #include "ui/cMenuSystem.h"
 
@@ -351,6 +354,63 @@ TEST_F(HeliPlayerSteering, PushesReachOnlyAHelicopterWhoseDriverFliesThem)
     ASSERT_FALSE(landing->GetHeliDriver()->AcceptsImpulses());
     landing->AddImpulse(VisVector_cl(100.0f, 0.0f, 0.0f), 0.5f, false);
     EXPECT_EQ(landing->GetImpulseComponent(), nullptr) << "a landing helicopter flies its own way down";
+}
+
+// A slab 200 under the player's helicopter, sink held long enough to pass it: a still slab (a
+// roof) stops the sink on it; a shot in flight as heavy as the helicopter (a body that pushes
+// nothing it meets) holds nothing up.
+TEST_F(HeliPlayerSteering, TheSinkStopsOnWhatBearsItAndNeverOnAShotInFlight)
+{
+    const vPhysXActor* own = mHeli->GetActor();
+    ASSERT_NE(own, nullptr);
+    vPhysXScene& scene = vPhysXModule::GetInstance()->GetScene();
+    struct cSlab
+    {
+        const char* what;
+        vPhysXActorType type;
+        uint32_t bodyFlags;
+        uint32_t actorFlags;
+        bool bears;
+    };
+    const cSlab slabs[] = {
+        {"a roof", vPhysXActorType::Static, 0u, 0u, true},
+        {"a shot", vPhysXActorType::Dynamic,
+         V_PHYSX_BF_DISABLE_GRAVITY | V_PHYSX_BF_FROZEN_ROT_X | V_PHYSX_BF_FROZEN_ROT_Y | V_PHYSX_BF_FROZEN_ROT_Z,
+         V_PHYSX_AF_DISABLE_RESPONSE, false},
+    };
+    const VisVector_cl start(0.0f, 0.0f, 1000.0f);
+    constexpr float TOP_BELOW = 200.0f;
+    for (const cSlab& slab : slabs)
+    {
+        mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = nullptr;
+        mHeli->Teleport(start);
+        mDriver->Teleport(start);
+        mDriver->ResetSpeed();
+        Step();
+        vPhysXActorDesc desc;
+        desc.mType = slab.type;
+        desc.mMass = own->GetMass();
+        desc.mBodyFlags = slab.bodyFlags;
+        desc.mActorFlags = slab.actorFlags;
+        desc.mPosition = VisVector_cl(0.0f, 0.0f, start.z - TOP_BELOW - 50.0f);
+        vPhysXShapeDesc box;
+        box.mHalfExtents = VisVector_cl(2000.0f, 2000.0f, 50.0f);
+        desc.mShapes.push_back(box);
+        vPhysXActor* body = scene.CreateActor(desc);
+        ASSERT_NE(body, nullptr) << slab.what;
+        mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = &mPilot;
+        ASSERT_TRUE(mDriver->IsPlayerPiloted()) << slab.what;
+        Stick(mPilot, 0.0f, 0.0f, -1.0f, 0.0f);
+        Step(100);
+        const float z = mHeli->GetPhysicsPosition().z;
+        if (slab.bears)
+            EXPECT_GT(z, start.z - TOP_BELOW - 1.0f) << slab.what << " stops the sink on its top";
+        else
+            EXPECT_LT(z, start.z - TOP_BELOW - 100.0f) << slab.what << " holds nothing up";
+        Stick(mPilot, 0.0f, 0.0f, 0.0f, 0.0f);
+        scene.ReleaseActor(body);
+    }
+    mHeli->mLocalControllers[0] = mHeli->mLocalControllers[1] = nullptr;
 }
 
 TEST_F(HeliPlayerSteering, APlayersBlowThatBringsAHostileVehicleDownEarnsTheAchievements)

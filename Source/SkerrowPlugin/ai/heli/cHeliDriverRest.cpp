@@ -24,7 +24,7 @@ constexpr uint32_t FROZEN_IN_PLACE = V_PHYSX_BF_FROZEN_POS_X | V_PHYSX_BF_FROZEN
 // What bears a helicopter: the ground and the bodies that never move (buildings, a parked
 // truck), a vehicle its driver moves (a kinematic body) and a body no lighter than the
 // helicopter's own (a tree). Never another helicopter: two that meet bounce apart, neither rides
-// the other.
+// the other; nor a body that pushes nothing it meets (a shot in flight).
 class cBearerFilter final : public vPhysXOverlapFilter
 {
 public:
@@ -32,6 +32,8 @@ public:
 
     bool IsWanted(const vPhysXActor& other) const override
     {
+        if ((other.GetActorFlags() & V_PHYSX_AF_DISABLE_RESPONSE) != 0)
+            return false;
         if (!other.IsDynamic() || (!other.IsKinematic() && (other.GetBodyFlags() & FROZEN_IN_PLACE) == FROZEN_IN_PLACE))
             return true;
         if (!other.IsKinematic() && other.GetMass() < mSelf.GetMass())
