@@ -251,13 +251,13 @@ TEST_F(UnitSharedOps, ATrafficVehicleDrivesOffOnItsFirstHitAndLosesAQuarterOnEac
     const float afterFirst = car->GetHP();
     EXPECT_FLOAT_EQ(afterFirst, full - 4.0f) << "the first hit only hurts as hits do";
 
-    // Both new values are reckoned from the same old hit points: the quarter is what stands.
+    // Each later hit hurts as hits do and takes the quarter besides, both in the one step.
     car->ApplyDamage(4.0f, 1.0f, true, 0.0f);
     Deliver();
-    EXPECT_NEAR(car->GetHP(), afterFirst - 0.25f * full, 1e-3f);
+    EXPECT_NEAR(car->GetHP(), afterFirst - 4.0f - 0.25f * full, 1e-3f);
     car->ApplyDamage(4.0f, 1.0f, true, 0.0f);
     Deliver();
-    EXPECT_NEAR(car->GetHP(), afterFirst - 0.5f * full, 1e-3f);
+    EXPECT_NEAR(car->GetHP(), afterFirst - 8.0f - 0.5f * full, 1e-3f);
     EXPECT_EQ(driver.GetRoute().GetCount(), static_cast<uint32_t>(cTrafficComponent::RUN_POINTS)) << "planned once";
 
     // Invulnerable: the later hits take nothing.
