@@ -253,8 +253,6 @@ std::unique_ptr<vPhysXActor> vPhysXActor::Create(vPhysXScene* scene, void* world
     actor->mCollisionGroup = desc.mCollisionGroup;
     actor->mMass = dynamic ? desc.mMass : 0.0f;
     body->mRigidBody->setUserPointer(actor.get());
-    if (body->mStandIn)
-        body->mRigidBody->setUserIndex2(STAND_IN_MARK);
     actor->mBody = std::move(body);
     actor->ApplyActorFlags();
     actor->mBody->mWorld->addRigidBody(actor->mBody->mRigidBody.get());

@@ -90,9 +90,6 @@ struct vPhysXActorDesc
 class vPhysXActor
 {
 public:
-    // Bullet's second user index of a body that has a stand-in, so a pair's test asks only those.
-    static constexpr int STAND_IN_MARK = 1;
-
     ~vPhysXActor();
     vPhysXActor(const vPhysXActor&) = delete;
     vPhysXActor& operator=(const vPhysXActor&) = delete;

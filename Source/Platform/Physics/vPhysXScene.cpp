@@ -251,12 +251,10 @@ private:
     std::vector<cFound> mFound;
 };
 
-// Only a kinematic body of mesh hulls has a stand-in; its mark spares every other pair the
-// lookup of the actor.
+// Only a kinematic body can have a stand-in: a static one keeps its shape without asking.
 const btCollisionShape* StillShapeOf(const btCollisionObject* object)
 {
-    const bool standIn = object->getUserIndex2() == vPhysXActor::STAND_IN_MARK && object->isKinematicObject();
-    const vPhysXActor* actor = standIn ? ActorOf(object) : nullptr;
+    const vPhysXActor* actor = object->isKinematicObject() ? ActorOf(object) : nullptr;
     return actor ? vPhysXActor_GetStillShape(*actor) : object->getCollisionShape();
 }
 
